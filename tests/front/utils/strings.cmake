@@ -4,3 +4,4 @@ tts_add_gtest(strings_test
           edit_distance_test.cpp
   LIBS tts_text)
 tts_add_gtest(textfile_test SOURCES textfile_test.cpp charstream_test.cpp LIBS tts_text)
+tts_add_gtest(regexp_test SOURCES regexp_test.cpp LIBS tts_text)
