@@ -1,0 +1,10 @@
+# Question matching and the compiled-in question sets.
+tts_add_gtest(questions_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/questions_matching.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/questions_automaton.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/questions_sets.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/questions_regen.cpp
+  LIBS tts_inference)
+target_compile_definitions(questions_test PRIVATE TTS_PYTHON3="/usr/bin/python3"
+  TTS_QUESTIONS_GENERATOR="${PROJECT_SOURCE_DIR}/tools/gen/questions/gen_questions.py")
