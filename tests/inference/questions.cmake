@@ -6,5 +6,8 @@ tts_add_gtest(questions_test
     ${CMAKE_CURRENT_LIST_DIR}/questions_sets.cpp
     ${CMAKE_CURRENT_LIST_DIR}/questions_regen.cpp
   LIBS tts_inference)
-target_compile_definitions(questions_test PRIVATE TTS_PYTHON3="/usr/bin/python3"
-  TTS_QUESTIONS_GENERATOR="${PROJECT_SOURCE_DIR}/tools/gen/questions/gen_questions.py")
+if(TARGET questions_test)
+  target_compile_definitions(questions_test PRIVATE TTS_PYTHON3="/usr/bin/python3"
+    TTS_QUESTIONS_GENERATOR="${PROJECT_SOURCE_DIR}/tools/gen/questions/gen_questions.py")
+endif()
+tts_add_fuzz(questions_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/questions_fuzz.cpp LIBS tts_inference)
