@@ -12,7 +12,7 @@
 namespace {
 
 std::vector<std::string> generate(const std::string& set) {
-    const std::string command = std::string(TTS_PYTHON3) + " " + TTS_QUESTIONS_GENERATOR + " --dump " + set;
+    const std::string command = std::string(QUESTIONS_PYTHON3) + " " + TTS_QUESTIONS_GENERATOR + " --dump " + set;
     std::vector<std::string> lines;
     FILE* pipe = popen(command.c_str(), "r");
     if (!pipe) return lines;
@@ -37,7 +37,7 @@ void compare(const std::string& name) {
 }
 
 TEST(QuestionSetSources, MatchTheGenerator) {
-    if (access(TTS_PYTHON3, X_OK) != 0) GTEST_SKIP() << "python3 (" << TTS_PYTHON3 << ") is not installed";
+    if (access(QUESTIONS_PYTHON3, X_OK) != 0) GTEST_SKIP() << "python3 (" << QUESTIONS_PYTHON3 << ") is not installed";
     compare<inference::chi_qs>("mandarin");
     compare<inference::eng_qs>("english");
     compare<inference::jap_qs>("japanese");

@@ -11,6 +11,8 @@ ranges of every group as it goes.
                                  qs_korean.cpp and qs_russian.cpp into DIR (src/inference)
   gen_questions.py --dump SET    prints the questions of SET (mandarin, english, japanese, korean,
                                  russian), one per line
+  gen_questions.py --check       compares the committed sources in src/inference with what the rules
+                                 give now; exit status 1 when one differs
 """
 
 import argparse
@@ -782,7 +784,25 @@ def main():
     group = parser.add_mutually_exclusive_group(required=True)
     group.add_argument("--out", metavar="DIR")
     group.add_argument("--dump", choices=sorted(SETS))
+    group.add_argument("--check", action="store_true")
     args = parser.parse_args()
+    if args.check:
+        here = os.path.dirname(os.path.abspath(__file__))
+        src = os.path.join(here, "..", "..", "..", "src", "inference")
+        stale = []
+        for name, (_build, _holder, file, _title) in SETS.items():
+            path = os.path.join(src, file)
+            try:
+                with open(path, encoding="utf-8", newline="") as f:
+                    committed = f.read()
+            except OSError:
+                committed = None
+            if committed != source(name):
+                stale.append(file)
+        if stale:
+            sys.exit("out of date (run %s --out src/inference): %s" % (GENERATOR, ", ".join(stale)))
+        print("question set sources match their rules")
+        return
     if args.dump:
         sys.stdout.write("".join(q + "\n" for q in SETS[args.dump][0]()))
         return
