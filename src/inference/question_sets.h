@@ -17,10 +17,11 @@ namespace detail {
 void splitQuestions(const char* table, std::string* out, int n);
 }  // namespace detail
 
-// Mandarin: 1286 questions; column 562 is "*+0_*", which the duration rule of Mandarin voices reads.
+// Mandarin: 1286 questions. Column 562 is "*+0_*": a Mandarin voice scales the first
+// duration output of the phones that answer it.
 struct chi_qs {
     static constexpr int kCount = 1286;
-    static constexpr int kSilenceAfterColumn = 562;
+    static constexpr int kDurationScaleColumn = 562;
     std::array<std::string, kCount> questions;
     chi_qs();
 };

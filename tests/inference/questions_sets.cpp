@@ -2,6 +2,7 @@
 // how labels of each language answer them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <memory>
 #include <string>
@@ -119,12 +120,13 @@ TEST(MandarinQuestionSet, KnownQuestions) {
         {1277, "*#h+*,*#eng_hh+*"},
         {1285, "*#pau+*,*#sil+*,*#eng_sp+*,*#eng_sil+*"},
     });
-    EXPECT_EQ(inference::chi_qs::kSilenceAfterColumn, 562);
+    EXPECT_EQ(inference::chi_qs::kDurationScaleColumn, 562);
 }
 
 TEST(MandarinQuestionSet, CompilesToItsDistinctPatterns) {
     auto q = load<inference::chi_qs>();
     EXPECT_EQ(q->patterns.size(), 745u);
+    EXPECT_EQ(std::count(q->patterns.begin(), q->patterns.end(), ""), 0);
     EXPECT_EQ(std::vector<short>(q->questionOffsets.begin(), q->questionOffsets.begin() + 3), (std::vector<short>{0, 1, 2}));
     EXPECT_EQ(q->rowSize(), 1286);
     EXPECT_TRUE(q->check_data());
@@ -153,7 +155,7 @@ TEST(MandarinQuestionSet, DurationColumnAndItsRun) {
     const std::string zero = label(kMandarinLayout, {{"C", "a"}, {"L", "b"}, {"R", "sil"}, {"N16", "3"}, {"N17", "0"}}, "1");
     EXPECT_EQ(yes(*q, zero, {{553, 590}}), join({558, 559, 561}, span(562, 590, 2)));
     const std::string one = label(kMandarinLayout, {{"C", "a"}, {"L", "b"}, {"R", "sil"}, {"N17", "1"}}, "2");
-    EXPECT_EQ(answer(*q, one)[inference::chi_qs::kSilenceAfterColumn], 0.0f);
+    EXPECT_EQ(answer(*q, one)[inference::chi_qs::kDurationScaleColumn], 0.0f);
     EXPECT_EQ(yes(*q, one, {{562, 590}}), join({563}, span(564, 590, 2)));
 }
 
@@ -197,6 +199,7 @@ TEST(EnglishQuestionSet, KnownQuestions) {
 TEST(EnglishQuestionSet, CompilesToItsDistinctPatterns) {
     auto q = load<inference::eng_qs>();
     EXPECT_EQ(q->patterns.size(), 794u);
+    EXPECT_EQ(std::count(q->patterns.begin(), q->patterns.end(), ""), 0);
     EXPECT_EQ(std::vector<short>(q->questionOffsets.begin(), q->questionOffsets.begin() + 3), (std::vector<short>{0, 21, 48}));
     EXPECT_TRUE(q->check_data());
 }
