@@ -209,22 +209,3 @@ public:
 private:
     cst_val* v_;
 };
-
-// Holds a block from cst_safe_alloc until the end of a scope.
-class cst_block_holder {
-public:
-    explicit cst_block_holder(void* p = nullptr) : p_(p) {}
-    ~cst_block_holder() { cst_free(p_); }
-    cst_block_holder(const cst_block_holder&) = delete;
-    cst_block_holder& operator=(const cst_block_holder&) = delete;
-    template <class T = char>
-    T* get() const { return static_cast<T*>(p_); }
-    void* release() {
-        void* p = p_;
-        p_ = nullptr;
-        return p;
-    }
-
-private:
-    void* p_;
-};
