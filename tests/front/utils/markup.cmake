@@ -1,0 +1,5 @@
+# XML, SSML, tries and the shared front-end records.
+tts_add_gtest(xml_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/xml_node_test.cpp
+  LIBS tts_text)
