@@ -1,0 +1,6 @@
+# XML, SSML, tries and the shared front-end records.
+tts_add_gtest(xml_test
+  SOURCES
+    ${CMAKE_CURRENT_LIST_DIR}/xml_node_test.cpp
+    ${CMAKE_CURRENT_LIST_DIR}/xml_parser_test.cpp
+  LIBS tts_text)
