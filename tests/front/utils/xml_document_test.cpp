@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -106,6 +111,70 @@ TEST(XmlDocument, PrintsEachChildOnItsOwnLineAndRoundTrips) {
     ASSERT_TRUE(doc.parse(L"<s>x<b/></s>"));
     ASSERT_TRUE(again.parse(printed(doc).c_str()));
     EXPECT_EQ(again.firstChild()->firstChild()->value(), L"x\n    ");
+}
+
+std::string readBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// ASCII paths only.
+std::wstring widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
+
+class XmlDocumentFiles : public testing::Test {
+protected:
+    void SetUp() override {
+        char tmpl[] = "/tmp/xml_document_test_XXXXXX";
+        ASSERT_NE(mkdtemp(tmpl), nullptr);
+        dir_ = tmpl;
+    }
+    void TearDown() override {
+        for (const char* f : {"/out.xml", "/in.xml", "/refused.xml"}) std::remove((dir_ + f).c_str());
+        rmdir(dir_.c_str());
+    }
+    std::string dir_;
+};
+
+TEST_F(XmlDocumentFiles, SaveWritesUtf32WithAByteOrderMarkAndReportsFailures) {
+    CXMLDocument doc;
+    ASSERT_TRUE(doc.parse(L"<s>中</s>"));
+    const std::string path = dir_ + "/out.xml";
+    ASSERT_TRUE(doc.save(widen(path).c_str()));
+    const std::string bytes = readBytes(path);
+    const std::string expected("\xFF\xFE\0\0<\0\0\0s\0\0\0>\0\0\0\x2D\x4E\0\0<\0\0\0/\0\0\0s\0\0\0>\0\0\0\n\0\0\0", 40);
+    EXPECT_EQ(bytes, expected);
+
+    EXPECT_FALSE(doc.save(widen(dir_ + "/refused.xml").c_str(), static_cast<EXMLEncoding>(1)));
+    EXPECT_EQ(std::fopen((dir_ + "/refused.xml").c_str(), "rb"), nullptr);
+    EXPECT_FALSE(doc.save(widen(dir_ + "/missing/dir.xml").c_str()));
+    if (access("/dev/full", W_OK) == 0) {
+        EXPECT_FALSE(doc.save(L"/dev/full"));  // every write fails: no space left
+    }
+
+    // The UTF-32 file is not what load reads.
+    CXMLDocument back;
+    back.load(widen(path).c_str());
+    EXPECT_EQ(back.firstChild(L"s"), nullptr);
+}
+
+TEST_F(XmlDocumentFiles, LoadReadsUtf8) {
+    const std::string path = dir_ + "/in.xml";
+    {
+        std::ofstream out(path, std::ios::binary);
+        out << "\xEF\xBB\xBF<speak>\xE4\xBD\xA0&amp;<break/></speak>";
+    }
+    CXMLDocument doc;
+    ASSERT_TRUE(doc.load(widen(path).c_str()));
+    EXPECT_EQ(shape(doc), L"speak(\"你&\" break())");
+    EXPECT_FALSE(doc.load(widen(path).c_str(), static_cast<EXMLEncoding>(2)));
+    EXPECT_NE(doc.firstChild(), nullptr);  // a refused load leaves the document alone
+    EXPECT_FALSE(doc.load(widen(dir_ + "/absent.xml").c_str()));
+    {
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << "<a><b></a>";
+    }
+    EXPECT_FALSE(doc.load(widen(path).c_str()));  // the parse result
+    EXPECT_EQ(shape(doc), L"a(b())");
 }
 
 TEST(XmlDocument, DeepNestingIsBuiltAndReleasedWithoutRecursion) {

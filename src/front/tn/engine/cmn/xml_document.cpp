@@ -1,6 +1,13 @@
 #include "front/tn/engine/cmn/xml_document.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
+#include <sstream>
+#include <vector>
+
+#include "front/tn/engine/cmn/cmn_file.h"
+#include "front/tn/engine/cmn/cmn_textfile.h"
 
 namespace vyn::xml {
 
@@ -80,5 +87,36 @@ bool CXMLDocument::print(std::wostream& out, int level) const {
 }
 
 bool CXMLDocument::print() const { return print(std::wcout, 0); }
+
+bool CXMLDocument::load(const wchar_t* fileName, EXMLEncoding encoding) {
+    if (encoding != XML_ENCODING_NATIVE) return false;
+    vyn::cmn::CTextFile file;
+    if (!file.open(fileName, L"rb", vyn::str::eUTF8)) return false;
+    std::wstring text;
+    const bool read = file.readString(text);
+    file.close();
+    if (!read) return false;
+    return parse(text.c_str(), false, XML_ENCODING_NATIVE);
+}
+
+bool CXMLDocument::save(const wchar_t* fileName, EXMLEncoding encoding) const {
+    if (encoding != XML_ENCODING_NATIVE) return false;
+    FILE* file = vyn::cmn::wfopen(fileName, L"wb");
+    if (!file) return false;
+    std::wostringstream printed;
+    print(printed, 0);
+    const std::wstring text = printed.str();
+    std::vector<unsigned char> bytes;
+    bytes.reserve(4 * (text.size() + 1));
+    auto put = [&bytes](uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<unsigned char>((v >> (8 * i)) & 0xff));
+    };
+    put(0xFEFF);
+    for (wchar_t c : text) put(static_cast<uint32_t>(c));
+    // A short write, or a flush that fails when the file is closed, is a failed save.
+    const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    const bool closed = std::fclose(file) == 0;
+    return written && closed;
+}
 
 }  // namespace vyn::xml

@@ -30,6 +30,13 @@ public:
     // To the standard wide output stream at level 0.
     bool print() const;
 
+    // Reads a UTF-8 file (a byte order mark is skipped) and parses it: the parse result, or false
+    // for an encoding other than 0 or a file that cannot be opened or read.
+    bool load(const wchar_t* fileName, EXMLEncoding encoding = XML_ENCODING_NATIVE);
+    // Writes the printed document as UTF-32LE behind a byte order mark (FF FE 00 00). False for an
+    // encoding other than 0, or when the file cannot be opened, written or closed.
+    bool save(const wchar_t* fileName, EXMLEncoding encoding = XML_ENCODING_NATIVE) const;
+
     bool hasError() const { return m_error; }
 
 private:
