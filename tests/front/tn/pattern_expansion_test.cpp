@@ -2,6 +2,7 @@
 
 #include "front/tn/normalization_rule_parser.h"
 #include "front/tn/pattern_expansion.h"
+#include "front/tn/symbol_rules.h"
 
 namespace {
 
@@ -38,10 +39,11 @@ INSTANTIATE_TEST_SUITE_P(
                     // a double quote ends the text, also after a backslash
                     ExpansionCase{L"x\"tail{A}", L"x"}, ExpansionCase{L"\\\"tail", L"\\"}, ExpansionCase{L"", L""}));
 
-TEST(Expansion, ParserExpandsLikeTheSharedExpansion) {
+TEST(Expansion, BothParsersExpandAlike) {
     const NamedPatterns defs = {{L"A", {L"x", L"y"}}};
     const std::wstring text = L"{A[1]}\\t{A}";
     EXPECT_EQ(vyn::tts::Putonghua::NNormalization::CNormalizationRuleParser::getRealRegexp(text, defs), L"y\tx");
+    EXPECT_EQ(vyn::tts::Putonghua::NSymbol::CSymbolDetectRules::getRealRegexp(text, defs), L"y\tx");
 }
 
 }  // namespace

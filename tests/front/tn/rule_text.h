@@ -7,6 +7,7 @@
 
 #include "front/tn/engine/cmn/cmn_charstream.h"
 #include "front/tn/normalization_rules.h"
+#include "front/tn/symbol_rules.h"
 
 namespace tn_test {
 
@@ -17,6 +18,12 @@ inline std::string parseNormalization(const std::wstring& text,
     vyn::cmn::inputcharstream<wchar_t> in(text);
     rules.initialize(in);
     return testing::internal::GetCapturedStderr();
+}
+
+// Parses the symbol-detection text; the parse result.
+inline bool parseSymbols(const std::wstring& text, vyn::tts::Putonghua::NSymbol::CSymbolDetectRules& rules) {
+    vyn::cmn::inputcharstream<wchar_t> in(text);
+    return rules.initialize(in);
 }
 
 }  // namespace tn_test
