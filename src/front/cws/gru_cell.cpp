@@ -60,26 +60,33 @@ Matrix GRUCell::call(Matrix inputs) const {
         out.setZero();
         return out;
     }
-    // The input halves of both products for every step at once; the state halves per step.
-    Matrix inGate = inputs * gate_kernel.topRows(I);
-    inGate.rowwise() += gate_bias.transpose();
-    Matrix inCand = inputs * candidate_kernel.topRows(I);
-    inCand.rowwise() += candidate_bias.transpose();
-    const auto gateState = gate_kernel.bottomRows(H);
-    const auto candState = candidate_kernel.bottomRows(H);
+    // Column t of these holds step t: the input halves of both products for every step at once, with
+    // the biases; the state halves are added per step. Working on columns keeps every access contiguous.
+    Matrix inGate = gate_kernel.topRows(I).transpose() * inputs.transpose();
+    inGate.colwise() += gate_bias;
+    Matrix inCand = candidate_kernel.topRows(I).transpose() * inputs.transpose();
+    inCand.colwise() += candidate_bias;
+    const Matrix gateState = gate_kernel.bottomRows(H).transpose();       // 2H x H
+    const Matrix candState = candidate_kernel.bottomRows(H).transpose();  // H x H
 
-    Eigen::RowVectorXf h = Eigen::RowVectorXf::Zero(H);
-    Eigen::RowVectorXf g(2 * H), c(H);
+    Matrix states(H, T);
+    Vector h = Vector::Zero(H);
+    Vector g(2 * H), c(H), rh(H);
     for (Eigen::Index t = 0; t < T; ++t) {
-        g.noalias() = inGate.row(t) + h * gateState;
-        for (Eigen::Index j = 0; j < 2 * H; ++j) g(j) = sigmoid(g(j));
-        const auto r = g.head(H);
-        const auto u = g.tail(H);
-        c.noalias() = inCand.row(t) + (r.array() * h.array()).matrix() * candState;
+        g = inGate.col(t);
+        g.noalias() += gateState * h;
+        // The gates' logistic as sigmoid() computes it, with the single-precision exponential vectorised.
+        g = (-g.array()).exp().matrix();
+        for (Eigen::Index j = 0; j < 2 * H; ++j) g(j) = static_cast<float>(1.0 / (1.0 + static_cast<double>(g(j))));
+        rh = g.head(H).cwiseProduct(h);
+        c = inCand.col(t);
+        c.noalias() += candState * rh;
         c = c.array().tanh().matrix();
-        h = (u.array() * h.array() + (1.0f - u.array()) * c.array()).matrix();
-        out.row(t) = h;
+        const auto u = g.tail(H).array();
+        h = (u * h.array() + (1.0f - u) * c.array()).matrix();
+        states.col(t) = h;
     }
+    out = states.transpose();
     return out;
 }
 
