@@ -182,7 +182,7 @@ tts::StageFactory makeFactory(std::shared_ptr<Record> record) {
     f.questions = [](char set) { return std::make_unique<FakeQuestions>(questionCount(set)); };
     f.neuralModels = [](tts::Cursor data, const tts::NeuralModelShape& shape) -> std::unique_ptr<tts::NeuralModels> {
         const int32_t frameDim = data.i32();
-        if (!readMarker(data, "NETS") || frameDim < 2) return nullptr;
+        if (!readMarker(data, "NETS") || frameDim < 2 || frameDim > 256) return nullptr;
         return std::make_unique<FakeModels>(shape, frameDim);
     };
     f.vocoder = [record] { return std::make_unique<FakeVocoder>(record); };

@@ -4,7 +4,7 @@
 // '#' say nothing. A label "name:N" asks for a phone of N frames (10 without ":N").
 // Question set: the real set sizes; column 0 holds N, column 562 (sets wide enough) holds 1 when the
 // label contains "+0_".
-// Network data: int32 acoustic frame dimension, then the marker "NETS".
+// Network data: int32 acoustic frame dimension (2 to 256), then the marker "NETS".
 // Vocoder: 80 samples per pushed frame; frame f (element 1 of an acoustic frame, the frame's index
 // since the acoustic network's reset) gives samples (f x 80 + j) mod 30000.
 // HMM data: float base volume, then the marker "HMMV". A segment of labels first..last gives 100
