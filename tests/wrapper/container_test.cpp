@@ -240,3 +240,56 @@ TEST_F(ContainerTest, PathForm) {
 }
 
 }  // namespace
+
+namespace {
+
+class ThrowingFrontEnd : public tts::FrontEnd {
+public:
+    void analyze(const std::string& text, char, std::vector<std::string>& labels) override {
+        if (text == "boom") throw std::runtime_error("analysis failed");
+        labels = {"a", "b"};
+    }
+};
+
+TEST_F(ContainerTest, StageExceptionsNeverLeaveTheLibrary) {
+    std::string front = fakes::frontModel();
+    std::vector<char> neural = container(info("1.0"));
+
+    // A loader that throws on its thread fails the load.
+    tts::StageFactory throwing = fakes::makeFactory(record);
+    throwing.frontEnd = [](tts::FrontEndKind, tts::Cursor, char) -> std::unique_ptr<tts::FrontEnd> {
+        throw std::runtime_error("front model broken");
+    };
+    tts::registerStages(throwing);
+    EXPECT_EQ(addNewModel(front.data(), 4, neural.data(), static_cast<long>(neural.size())), nullptr);
+    throwing = fakes::makeFactory(record);
+    throwing.neuralModels = [](tts::Cursor, const tts::NeuralModelShape&) -> std::unique_ptr<tts::NeuralModels> {
+        throw std::bad_alloc();
+    };
+    tts::registerStages(throwing);
+    EXPECT_EQ(checkModelFile(neural.data(), static_cast<long>(neural.size())), 5);
+
+    // An analysis that throws ends that call with nothing written; the voice keeps working.
+    tts::StageFactory analysis = fakes::makeFactory(record);
+    analysis.frontEnd = [](tts::FrontEndKind, tts::Cursor, char) -> std::unique_ptr<tts::FrontEnd> {
+        return std::make_unique<ThrowingFrontEnd>();
+    };
+    tts::registerStages(analysis);
+    for (uint8_t type : {0, 1}) {
+        std::vector<char> acoustic = container(info("1.0"), type, 'c', type ? fakes::hmmData() : fakes::neuralModelData({}));
+        void* h = addNewModel(front.data(), 4, acoustic.data(), static_cast<long>(acoustic.size()));
+        ASSERT_NE(h, nullptr);
+        char out[64];
+        int len = sizeof out;
+        synthesis(h, "boom", out, len);
+        EXPECT_EQ(len, 0) << int(type);
+        len = sizeof out;
+        synthesis(h, "", out, len);
+        EXPECT_EQ(len, 0) << int(type);
+        EXPECT_FALSE(readUtterance(h, "fine", 64).empty()) << int(type);
+        finalize(h);
+    }
+    EXPECT_EQ(record->liveVocoders.load(), 0);
+}
+
+}  // namespace
