@@ -30,7 +30,8 @@ extern int sg_log_level;
 // ---- Acoustic model containers ----
 
 // Validates the acoustic model container buffer[0, length) and test-builds its voice (without a front
-// model). The buffer is not changed. Returns:
+// model; the loader threads are joined before it returns). Needs no handle and may run on any thread.
+// The buffer is not changed. Returns:
 //   0  good;
 //   1  bad information block: length, missing "version" member, or a version outside [1.0, 2.0);
 //   2  fewer than 128 bytes after the information block, or a checksum mismatch (a progress line
@@ -50,17 +51,20 @@ std::string getModelFileInformation(char* buffer, long length);
 // ---- Opening and closing a voice ----
 
 // Opens a voice from a front model file and an acoustic model container file. Null when a file cannot
-// be opened or read whole (a progress line names it) or when the buffer form below fails.
+// be opened or read whole (a progress line names it) or when the buffer form below fails. The files are
+// read into memory, the voice copies what it keeps, and the memory is released before returning.
 void* addNewModel(char const* frontPath, char const* acousticPath);
 
 // Opens a voice from a front model buffer (may be null: a voice without a text front end) and an
 // acoustic model container buffer. Run checkModelFile first: this form does not verify the checksum.
 // Null when the container is too short for its own header, its model type is unknown, or the voice
-// cannot be loaded (a progress line says why). Both buffers stay the caller's.
+// cannot be loaded (a progress line says why). Both buffers stay the caller's. Loading runs the front
+// end and the acoustic model on two threads that are joined before the call returns; any thread may
+// open a voice, and the handle may then be used from any one thread at a time.
 void* addNewModel(char* front, long frontLength, char* acoustic, long acousticLength);
 
 // Stops the voice's threads, releases everything it holds and destroys it; the handle is invalid
-// afterwards.
+// afterwards. Must not run while another thread uses the same handle.
 void finalize(void* handle);
 
 // ---- Synthesis ----
@@ -72,7 +76,8 @@ void finalize(void* handle);
 // utterance. An odd capacity is used as its even part; a capacity below 2 writes nothing and returns 0
 // without advancing the utterance. A text with nothing to speak gives one silent sample (2 bytes), then
 // 0. A call with text abandons any utterance not read to its end. Settings changed between calls take
-// effect at the next call with text. On an internal failure `len` is 0.
+// effect at the next call with text. On an internal failure `len` is 0. Runs on the caller's thread
+// (a neural voice's vocoder workers help inside the call); `out` is written only within the capacity.
 void synthesis(void* handle, char const* text, char* out, int& len);
 
 // As synthesis, then (neural voices) replaces `times` with per-unit durations in seconds for the labels
