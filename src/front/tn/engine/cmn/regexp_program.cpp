@@ -92,12 +92,11 @@ bool program::match(const wchar_t* text, match_result& result) const {
     }
     if (!found) return false;
 
-    int count = 0;
-    while (count < kSlots && result.starts_[static_cast<size_t>(count)]) {
-        if (!result.ends_[static_cast<size_t>(count)]) result.ends_[static_cast<size_t>(count)] = result.starts_[static_cast<size_t>(count)];
-        ++count;
-    }
-    result.count_ = count;
+    // Slots count from 0 while their start is set; an unset end is taken as the start.
+    size_t count = 0;
+    for (; count < static_cast<size_t>(kSlots) && result.starts_[count]; ++count)
+        if (!result.ends_[count]) result.ends_[count] = result.starts_[count];
+    result.count_ = static_cast<int32_t>(count);
     return true;
 }
 
