@@ -6,7 +6,8 @@ namespace vyn::xml {
 
 namespace {
 
-// Replaces every occurrence of from, left to right, never re-scanning inserted text.
+// Replaces every occurrence of from, left to right, never re-scanning inserted text. Builds the result
+// in one pass, so text with many escapes costs linear time.
 void replaceAll(std::wstring& s, const std::wstring& from, const std::wstring& to) {
     if (from.empty()) return;
     size_t pos = s.find(from);

@@ -1,7 +1,8 @@
 #include "front/tn/engine/cmn/xml_parser.h"
 
+#include "front/tn/engine/cmn/str_wide.h"
+
 #include <cwchar>
-#include <wchar.h>
 #include <cwctype>
 #include <new>
 #include <vector>
@@ -37,7 +38,7 @@ CXMLReader::CXMLReader(const wchar_t* text, EXMLEncoding, bool copyText) {
 bool CXMLReader::peekString(const wchar_t* s, bool consume) {
     const size_t n = std::wcslen(s);
     if (n > m_length - m_position) return false;
-    if (::wcsncasecmp(m_buffer + m_position, s, n) != 0) return false;
+    if (vyn::str::wcsnicmp(m_buffer + m_position, s, n) != 0) return false;
     if (consume) m_position += n;
     return true;
 }
