@@ -32,6 +32,8 @@ public:
     // Emits the marker and the whole pattern. Returns false on a parse error (see error()); flags
     // receives the pattern's item flags.
     bool run(const wchar_t* pattern, int& flags);
+    // Number of groups parsed.
+    int groups() const { return nextGroup_ - 1; }
 
 protected:
     wchar_t* parse(bool parenthesised, int& flags);

@@ -24,12 +24,15 @@ struct DepthGuard {
 
 }  // namespace
 
-executor::executor(const wchar_t* code, const wchar_t* text, size_t textLength, match_result& result)
+executor::executor(const wchar_t* code, int groups, const wchar_t* text, match_result& result)
     : code_(code),
       bol_(text),
       starts_(result.starts_.data()),
       ends_(result.ends_.data()),
-      budget_(kBaseSteps + kStepsPerChar * static_cast<int64_t>(std::min<size_t>(textLength, INT32_MAX))) {}
+      slotsUsed_(std::min(groups + 1, kSlots)) {
+    std::fill(starts_, starts_ + kSlots, nullptr);
+    std::fill(ends_, ends_ + kSlots, nullptr);
+}
 
 bool executor::spend(int64_t steps) {
     steps_ += steps;
@@ -38,8 +41,10 @@ bool executor::spend(int64_t steps) {
 }
 
 bool executor::attempt(const wchar_t* s) {
-    std::fill(starts_, starts_ + kSlots, nullptr);
-    std::fill(ends_, ends_ + kSlots, nullptr);
+    // Slots past the program's groups stay clear from the constructor on.
+    std::fill(starts_, starts_ + slotsUsed_, nullptr);
+    std::fill(ends_, ends_ + slotsUsed_, nullptr);
+    budget_ += kStepsPerAttempt;
     input_ = s;
     depth_ = 0;
     if (!run(code_ + 1)) return false;

@@ -13,11 +13,12 @@ public:
     // Deepest nesting of the interpreter; an attempt that would go deeper fails as no match.
     static constexpr int kMaxDepth = 8000;
     // Work allowed to one search, in interpreted nodes and repetition steps: kBaseSteps plus
-    // kStepsPerChar per character of the text. Past it the search ends as no match.
+    // kStepsPerAttempt for every start position tried. Past it the search ends as no match.
     static constexpr int64_t kBaseSteps = int64_t(1) << 24;
-    static constexpr int64_t kStepsPerChar = 256;
+    static constexpr int64_t kStepsPerAttempt = 256;
 
-    executor(const wchar_t* code, const wchar_t* text, size_t textLength, match_result& result);
+    // groups: the highest group number of the program; only slots up to it are ever written.
+    executor(const wchar_t* code, int groups, const wchar_t* text, match_result& result);
 
     // Runs the program once from position s; on success slot 0 spans the match.
     bool attempt(const wchar_t* s);
@@ -35,9 +36,10 @@ private:
     const wchar_t* input_ = nullptr;
     const wchar_t** starts_;
     const wchar_t** ends_;
+    int slotsUsed_;
     int depth_ = 0;
     int64_t steps_ = 0;
-    int64_t budget_;
+    int64_t budget_ = kBaseSteps;
     bool exhausted_ = false;
 };
 

@@ -11,7 +11,8 @@ program::program(const program& other)
     : length_(other.length_),
       firstChar_(other.firstChar_),
       anchored_(other.anchored_),
-      requiredLength_(other.requiredLength_) {
+      requiredLength_(other.requiredLength_),
+      groups_(other.groups_) {
     if (other.code_) {
         code_ = std::make_unique<wchar_t[]>(static_cast<size_t>(length_));
         std::wmemcpy(code_.get(), other.code_.get(), static_cast<size_t>(length_));
@@ -38,6 +39,7 @@ int program::compile(const wchar_t* pattern) {
     if (!writer.run(pattern, flags) || writer.size() != words) return writer.error() ? writer.error() : kErrTooBig;
     code_ = std::move(code);
     length_ = words;
+    groups_ = writer.groups();
     deriveHints(flags);
     return 0;
 }
@@ -75,7 +77,7 @@ bool program::match(const wchar_t* text, match_result& result) const {
     if (!text || !code_ || code_[0] != kMagic) return false;
     if (required_ && !std::wcsstr(text, required_)) return false;
 
-    executor exec(code_.get(), text, std::wcslen(text), result);
+    executor exec(code_.get(), groups_, text, result);
     bool found = false;
     if (anchored_) {
         found = exec.attempt(text);

@@ -38,6 +38,7 @@ private:
     bool anchored_ = false;       // matches only at the start of the text
     const wchar_t* required_ = nullptr;  // a literal every match contains, inside code_
     int32_t requiredLength_ = 0;
+    int groups_ = 0;  // number of groups
 };
 
 }  // namespace vyn::RegExp
