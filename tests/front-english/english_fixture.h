@@ -64,6 +64,8 @@ inline std::vector<en::LexEntry> testEntries() {
         {"play", '0', {"p", "l", "ey1"}},
         {"zebra", '0', {"z", "iy1", "b", "r", "ax0"}},
         {"string", '0', {"s", "t", "r", "ih1", "ng"}},
+        {"'ll", '0', {"l"}},
+        {"'ve", '0', {"v"}},
     };
 }
 
