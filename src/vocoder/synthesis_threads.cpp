@@ -52,7 +52,7 @@ void* subVocoder(void* arg) {
             renderPass(r);
         } catch (...) {
             // Whatever was not rendered counts as finished: the collector skips missing segments.
-            r->failed.store(true, std::memory_order_relaxed);
+            r->failed.store(true, std::memory_order_release);
             r->done.store(static_cast<int>(r->pulse_times.size()), std::memory_order_release);
         }
         r->start.store(false, std::memory_order_release);
@@ -105,6 +105,7 @@ int prepareSubThreadData2(float seconds_per_frame, int frame_count, float* const
         rec->aperiodicity = aperiodicity;
         rec->frame_count = frame_count;
         rec->row_offset = row_offset;
+        rec->failed.store(false, std::memory_order_relaxed);
         rec->done.store(0, std::memory_order_relaxed);
         rec->voicing.clear();
         rec->intervals.clear();

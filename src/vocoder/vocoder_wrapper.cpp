@@ -249,6 +249,7 @@ bool prepareSubThreadData(const float* f0, int n, float* const* spectrum, float*
         rec->aperiodicity = aperiodicity;
         rec->frame_count = n;
         rec->row_offset = 0;
+        rec->failed.store(false, std::memory_order_relaxed);
         rec->done.store(0, std::memory_order_relaxed);
         rec->pulse_times.clear();
         rec->voicing.clear();
@@ -290,7 +291,11 @@ void beginSynthesis_mt(VocoderThreadList* records, float volume, std::vector<sho
         VocoderThreadData* rec = (*records)[static_cast<size_t>(k % R)].get();
         const int j = k / R;
         while (rec->done.load(std::memory_order_acquire) <= j) voc::sleepNs(kSingleShotPollNs);
-        if (static_cast<size_t>(j) >= rec->segments.size()) continue;
+        if (rec->failed.load(std::memory_order_acquire)) {
+            // The worker gave up on its pass: once it has let go of the record, take what it rendered.
+            while (rec->start.load(std::memory_order_acquire)) voc::sleepNs(voc::kStartPollNs);
+            if (static_cast<size_t>(j) >= rec->segments.size()) continue;
+        }
         std::vector<float>& s = rec->segments[static_cast<size_t>(j)];
         const int L = static_cast<int>(s.size());
         const int start = rec->pulse_indices[static_cast<size_t>(j)] - (L / 2 - 1);
