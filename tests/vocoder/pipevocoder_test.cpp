@@ -23,7 +23,7 @@
 
 namespace {
 
-using voctest::FrameSpec;
+using voctest::FrameShape;
 using voctest::kDim;
 using voctest::makeFrames;
 
@@ -56,7 +56,7 @@ protected:
 TEST_F(Streaming, BlockSizesGiveIdenticalPcm) {
     struct Case {
         const char* name;
-        FrameSpec spec;
+        FrameShape shape;
         float pitch;
     };
     const Case cases[] = {
@@ -66,21 +66,21 @@ TEST_F(Streaming, BlockSizesGiveIdenticalPcm) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        auto frames = makeFrames(c.spec);
-        if (c.spec.voicedRun < 0) {
+        auto frames = makeFrames(c.shape);
+        if (c.shape.voicedRun < 0) {
             // A constant log F0 with zero deltas: the trajectory is the same whatever the block edges.
-            for (int k = 0; k < c.spec.count; ++k) frames[static_cast<size_t>(k) * kDim + 1] = std::log(c.spec.f0);
+            for (int k = 0; k < c.shape.count; ++k) frames[static_cast<size_t>(k) * kDim + 1] = std::log(c.shape.f0);
         }
         start(c.pitch);
         const auto ref = stream(frames, 32);
-        EXPECT_EQ(ref.size(), static_cast<size_t>(c.spec.count - 1) * 80);
+        EXPECT_EQ(ref.size(), static_cast<size_t>(c.shape.count - 1) * 80);
         for (int block : {1, 7}) {
             start(c.pitch);
             EXPECT_EQ(stream(frames, block), ref) << "block " << block;
         }
         start(c.pitch);
         std::vector<short> once;
-        pv.push_and_get(frames.data(), c.spec.count, once, true, true);
+        pv.push_and_get(frames.data(), c.shape.count, once, true, true);
         EXPECT_EQ(once, ref) << "a push larger than the block is taken block by block";
     }
 }

@@ -8,7 +8,7 @@ namespace voctest {
 
 constexpr int kDim = 48;
 
-struct FrameSpec {
+struct FrameShape {
     int count = 100;
     float f0 = 120.0f;           // Hz of voiced frames
     int voicedRun = 2;           // voiced frames per run (0: all unvoiced, -1: all voiced)
@@ -17,9 +17,9 @@ struct FrameSpec {
     float bap = -20.0f;          // band aperiodicities (dB-like units, negative: mostly periodic)
 };
 
-// Frames with voiced runs of spec.voicedRun frames separated by spec.unvoicedGap unvoiced frames, a
+// Frames with voiced runs of shape.voicedRun frames separated by shape.unvoicedGap unvoiced frames, a
 // slowly moving envelope and F0 contour.
-inline std::vector<float> makeFrames(const FrameSpec& s) {
+inline std::vector<float> makeFrames(const FrameShape& s) {
     std::vector<float> f(static_cast<size_t>(s.count) * kDim, 0.0f);
     const int period = s.voicedRun > 0 ? s.voicedRun + s.unvoicedGap : 1;
     for (int k = 0; k < s.count; ++k) {
