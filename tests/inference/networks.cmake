@@ -2,3 +2,10 @@
 tts_add_gtest(net_buffer_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_buffer_test.cpp LIBS tts_inference tts_writers)
 tts_add_gtest(net_layers_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_layers_test.cpp LIBS tts_inference tts_writers)
 tts_add_gtest(net_lstm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_lstm_test.cpp LIBS tts_inference tts_writers)
+tts_add_gtest(net_multilstm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_multilstm_test.cpp
+  LIBS tts_inference tts_writers LABELS threads)
+tts_add_gtest(net_config_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_config_test.cpp LIBS tts_inference tts_writers)
+if(TARGET net_config_test AND TARGET netwriter)
+  target_compile_definitions(net_config_test PRIVATE NETWRITER_PATH="$<TARGET_FILE:netwriter>")
+  add_dependencies(net_config_test netwriter)
+endif()
