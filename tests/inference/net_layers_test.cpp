@@ -37,25 +37,28 @@ TEST(ElementwiseKernels, ReluKeepsNegativeZeroAndNaN) {
     EXPECT_EQ(x[3], 2.0f);
 }
 
-// Above the parallel threshold the OpenMP split must give the calling thread's results exactly.
+// The OpenMP split must give the calling thread's results exactly.
 TEST(ElementwiseKernels, TeamSplitGivesTheSerialResults) {
-    const int n = tts::kernels::kParallelMinItems * 2 + 7;
-    const std::vector<float> src = nettest::randomFloats(n, 3, -8, 8);
-    const std::vector<float> coef = nettest::randomFloats(n, 4, -2, 2);
-    auto all = [&](bool parallel) {
-        tts::kernels::setParallelKernels(parallel);
-        std::vector<std::vector<float>> r(6, src);
-        recurrent_activation(r[0].data(), n);
-        activation(r[1].data(), n);
-        MatAddConst(r[2].data(), 0.3f, n);
-        MatMulCoef(r[3].data(), coef.data(), n);
-        mul_vector(n / 13, 13, r[4].data(), coef.data());
-        relu(n / 13, 13, 13, r[5].data());
-        tts::kernels::setParallelKernels(true);
-        return r;
-    };
-    const auto serial = all(false), team = all(true);
-    for (size_t k = 0; k < serial.size(); ++k) EXPECT_TRUE(nettest::sameBits(serial[k], team[k])) << "kernel " << k;
+    namespace team = tts::kernels::team;
+    for (int n : {1, 3, 4, 5, 1001}) {
+        const std::vector<float> src = nettest::randomFloats(n * 13, 3, -8, 8);
+        const std::vector<float> coef = nettest::randomFloats(n * 13, 4, -2, 2);
+        const int m = n * 13;
+        std::vector<std::vector<float>> a(6, src), b(6, src);
+        recurrent_activation(a[0].data(), m);
+        team::recurrent_activation(b[0].data(), m);
+        activation(a[1].data(), m);
+        team::activation(b[1].data(), m);
+        MatAddConst(a[2].data(), 0.3f, m);
+        team::MatAddConst(b[2].data(), 0.3f, m);
+        MatMulCoef(a[3].data(), coef.data(), m);
+        team::MatMulCoef(b[3].data(), coef.data(), m);
+        mul_vector(n, 13, a[4].data(), coef.data());
+        team::mul_vector(n, 13, b[4].data(), coef.data());
+        relu(n, 13, 13, a[5].data());
+        team::relu(n, 13, b[5].data());
+        for (size_t k = 0; k < a.size(); ++k) EXPECT_TRUE(nettest::sameBits(a[k], b[k])) << "kernel " << k << ", n " << m;
+    }
 }
 
 TEST(Int8Kernel, SimdAndPortablePathsGiveTheSameSums) {

@@ -2,7 +2,6 @@
 
 #include <omp.h>
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -11,8 +10,6 @@
 
 namespace tts::kernels {
 namespace {
-
-std::atomic<bool> g_parallel{true};
 
 inline float bitsToFloat(uint32_t u) {
     float f;
@@ -23,9 +20,9 @@ inline float bitsToFloat(uint32_t u) {
 // Runs body(begin, end) over [0, n): on an OpenMP team of `threads` when n is large enough, cut into
 // the contiguous ranges described in the header, else on the calling thread.
 template <class Body>
-void forRange(int n, int threads, Body body) {
+void forRange(int n, int threads, bool alwaysTeam, Body body) {
     if (n <= 0) return;
-    if (n < kParallelMinItems || !g_parallel.load(std::memory_order_relaxed)) {
+    if (!alwaysTeam && n < kParallelMinItems) {
         body(0, n);
         return;
     }
@@ -42,8 +39,6 @@ void forRange(int n, int threads, Body body) {
 
 }  // namespace
 
-void setParallelKernels(bool on) { g_parallel.store(on, std::memory_order_relaxed); }
-bool parallelKernels() { return g_parallel.load(std::memory_order_relaxed); }
 
 float fastLogistic(float x) {
     const float prod = x * 12102203.0f;
@@ -72,48 +67,38 @@ float fastLogistic(float x) {
 
 }  // namespace tts::kernels
 
-using tts::kernels::fastLogistic;
+namespace tts::kernels {
+namespace {
 
-void relu(int rows, int dim, int, float* x) {
-    tts::kernels::forRange(rows * dim, 4, [x](int b, int e) {
+void reluImpl(int n, bool t, float* x) {
+    forRange(n, 4, t, [x](int b, int e) {
         for (int i = b; i < e; ++i)
             if (x[i] < 0.0f) x[i] = 0.0f;
     });
 }
-
-void sigmoid(int rows, int dim, int, float* x) { recurrent_activation(x, rows * dim); }
-
-void recurrent_activation(float* x, int n) {
-    tts::kernels::forRange(n, 4, [x](int b, int e) {
+void logisticImpl(float* x, int n, bool t) {
+    forRange(n, 4, t, [x](int b, int e) {
         for (int i = b; i < e; ++i) x[i] = fastLogistic(x[i]);
     });
 }
-
-void activation(float* x, int n) {
-    tts::kernels::forRange(n, 4, [x](int b, int e) {
+void tanhImpl(float* x, int n, bool t) {
+    forRange(n, 4, t, [x](int b, int e) {
         for (int i = b; i < e; ++i) x[i] = tanhf(x[i]);
     });
 }
-
-void MatAddConst(float* a, float c, int n) {
-    tts::kernels::forRange(n, 2, [a, c](int b, int e) {
+void addConstImpl(float* a, float c, int n, bool t) {
+    forRange(n, 2, t, [a, c](int b, int e) {
         for (int i = b; i < e; ++i) a[i] += c;
     });
 }
-
-void MatMulCoef(float* a, const float* b, int n) {
-    tts::kernels::forRange(n, 4, [a, b](int lo, int hi) {
+void mulCoefImpl(float* a, const float* b, int n, bool t) {
+    forRange(n, 4, t, [a, b](int lo, int hi) {
         for (int i = lo; i < hi; ++i) a[i] *= b[i];
     });
 }
-
-void add_vector(int rows, int dim, float* x, float* v) {
-    for (int r = 0; r < rows; ++r) myblas::sxpy(dim, v, x + static_cast<size_t>(r) * dim);
-}
-
-void mul_vector(int rows, int dim, float* x, const float* v) {
+void mulVectorImpl(int rows, int dim, float* x, const float* v, bool t) {
     if (dim <= 0) return;
-    tts::kernels::forRange(rows * dim, 4, [x, v, dim](int b, int e) {
+    forRange(rows * dim, 4, t, [x, v, dim](int b, int e) {
         int j = b % dim;
         for (int i = b; i < e; ++i) {
             x[i] *= v[j];
@@ -121,3 +106,29 @@ void mul_vector(int rows, int dim, float* x, const float* v) {
         }
     });
 }
+
+}  // namespace
+
+namespace team {
+void relu(int rows, int dim, float* x) { reluImpl(rows * dim, true, x); }
+void recurrent_activation(float* x, int n) { logisticImpl(x, n, true); }
+void activation(float* x, int n) { tanhImpl(x, n, true); }
+void MatAddConst(float* a, float c, int n) { addConstImpl(a, c, n, true); }
+void MatMulCoef(float* a, const float* b, int n) { mulCoefImpl(a, b, n, true); }
+void mul_vector(int rows, int dim, float* x, const float* v) { mulVectorImpl(rows, dim, x, v, true); }
+}  // namespace team
+
+}  // namespace tts::kernels
+
+using namespace tts::kernels;
+
+void relu(int rows, int dim, int, float* x) { reluImpl(rows * dim, false, x); }
+void sigmoid(int rows, int dim, int, float* x) { logisticImpl(x, rows * dim, false); }
+void recurrent_activation(float* x, int n) { logisticImpl(x, n, false); }
+void activation(float* x, int n) { tanhImpl(x, n, false); }
+void MatAddConst(float* a, float c, int n) { addConstImpl(a, c, n, false); }
+void MatMulCoef(float* a, const float* b, int n) { mulCoefImpl(a, b, n, false); }
+void add_vector(int rows, int dim, float* x, float* v) {
+    for (int r = 0; r < rows; ++r) myblas::sxpy(dim, v, x + static_cast<size_t>(r) * dim);
+}
+void mul_vector(int rows, int dim, float* x, const float* v) { mulVectorImpl(rows, dim, x, v, false); }

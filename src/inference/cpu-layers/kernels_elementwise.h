@@ -17,9 +17,15 @@ constexpr int kParallelMinItems = 1 << 16;
 // far out, 0 for a NaN.
 float fastLogistic(float x);
 
-// When false, every kernel runs on the calling thread whatever its size (benchmarks compare both).
-void setParallelKernels(bool on);
-bool parallelKernels();
+// The same kernels always on an OpenMP team, whatever the size (tests and benchmarks compare the two).
+namespace team {
+void relu(int rows, int dim, float* x);
+void recurrent_activation(float* x, int n);
+void activation(float* x, int n);
+void MatAddConst(float* a, float c, int n);
+void MatMulCoef(float* a, const float* b, int n);
+void mul_vector(int rows, int dim, float* x, const float* v);
+}  // namespace team
 
 }  // namespace tts::kernels
 
