@@ -142,6 +142,10 @@ void DeepModel::loadFromCursor(tts::Cursor& cursor) {
 }
 
 bool DeepModel::allocateInputs() {
+    // The networks must read the rows the model gives them and the duration network give 6 per phone.
+    if (durNet.getInDim() != durIndim || acoNet.getInDim() != acoIndim || durNet.getOutDim() != 6 ||
+        acoNet.getOutDim() < 1)
+        return false;
     if (batch < 1 || length < 1 || durIndim < 1 || acoIndim < 1) return false;
     const size_t rowsCap = static_cast<size_t>(batch) * length;
     if (!durInput.allocate({}, rowsCap * durIndim) || !acoInput.allocate({}, rowsCap * acoIndim)) return false;

@@ -35,7 +35,8 @@ struct PhoneMarks {
 class DeepModel {
 public:
     // From the neural model data behind its header: the duration network's buffer, then the
-    // acoustic network's. len is only logged. ok() tells whether both networks loaded.
+    // acoustic network's. len is only logged. ok() tells whether both networks loaded, with input
+    // widths durIndim and acoIndim and a duration output of 6 floats per phone.
     DeepModel(int flag, int batch, int length, const char* buf, long len, int durIndim, int acoIndim);
     // The same from a cursor, which is left behind the acoustic network (failed on a damaged buffer).
     DeepModel(int flag, int batch, int length, tts::Cursor& cursor, int durIndim, int acoIndim);

@@ -58,6 +58,10 @@ bool NetBuilder::addOutput(int dim) {
     return true;
 }
 
+bool NetBuilder::fitsInput(int in) const {
+    return net_.outputs.size() < 2 || in <= net_.outputs.back()->shape[2];
+}
+
 bool NetBuilder::charge(uint64_t floats) {
     unbacked_ += floats;
     return unbacked_ <= kMaxUnbackedFloats;
@@ -135,7 +139,7 @@ bool InferenceNet::initNetFromBuf(int, int batchRows, int len, tts::Cursor& curs
             haveInput = true;
             continue;
         }
-        if (!haveInput) return fail();
+        if (!haveInput || !b.fitsInput(in)) return fail();
         const uint64_t need = recordDataBytes(type, static_cast<uint64_t>(in), static_cast<uint64_t>(dim), compressed);
         if (need > cursor.remaining()) return fail();
         Layer* layer = nullptr;
@@ -160,7 +164,7 @@ bool InferenceNet::initNetFromBuf(int, int batchRows, int len, tts::Cursor& curs
             default: return fail();
         }
         if (!layer) return fail();
-        if (!b.addOutput(dim)) {
+        if (layer->outDim > dim || !b.addOutput(dim)) {
             delete layer;
             return fail();
         }

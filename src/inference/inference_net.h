@@ -25,8 +25,10 @@ public:
     // Builds the chain from the network buffer at the cursor and leaves the cursor behind its last
     // record. False, with an empty chain and a failed cursor, when the buffer is damaged: an unknown
     // type, a negative record count, a dimension out of 1..kMaxDim, a first record that is not an
-    // input record, a noise width below its input, a multi-LSTM without sub-LSTMs, or data running past
-    // the buffer's end. The first argument is not used.
+    // input record, a noise width below its input, a multi-LSTM without sub-LSTMs, data running past
+    // the buffer's end, or a layer whose rows would not fit the tensors around it (an input record
+    // widening the rows between two layers; a vector or ReLU record narrower than its input).
+    // The first argument is not used.
     bool initNetFromBuf(int, int batch, int length, tts::Cursor& cursor);
     // Builds the chain from a configuration directory (dir/conf and the weight files). False, with an
     // empty chain, when conf or a weight file cannot be opened or a line cannot be read.

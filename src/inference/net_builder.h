@@ -12,6 +12,9 @@ public:
     bool begin(int batch, int length);
     // Appends an output tensor [batch, length, dim]; false past the budget or without memory.
     bool addOutput(int dim);
+    // A layer reading rows of `in` floats fits the tensor the previous layer writes (the first layer
+    // reads the caller's input).
+    bool fitsInput(int in) const;
     // Counts floats against the budget; false once it is exceeded.
     bool charge(uint64_t floats);
     // The chain takes ownership.

@@ -126,9 +126,9 @@ bool InferenceNet::initNet(int, int batchRows, int len, const char* dir) {
             }
             const int outdim = getIntToken(line, pos);
             const std::string prefix = d + "/" + getStringToken(line, pos);
-            if (in < 1 || outdim < 1 || outdim > kMaxDim) throw std::out_of_range("dimension");
+            if (in < 1 || outdim < 1 || outdim > kMaxDim || !b.fitsInput(in)) throw std::out_of_range("dimension");
             std::unique_ptr<Layer> layer = makeLayer(first, line, pos, in, outdim, batch, length, d, prefix);
-            if (!layer || !b.addOutput(outdim)) {
+            if (!layer || layer->outDim > outdim || !b.addOutput(outdim)) {
                 b.abandon();
                 return false;
             }

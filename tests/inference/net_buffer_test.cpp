@@ -211,6 +211,8 @@ TEST(NetworkBuffer, DamagedBuffersFailTheLoad) {
         {"multi-LSTM with a huge N", NetworkWriter(0).input(4).raw(9, 2, tooManySubs).bytes()},
         {"noise width below its input", NetworkWriter(0).input(4).addNoise(3).bytes()},
         {"FC weights past the end", NetworkWriter(0).input(4).raw(0, 2, fcData.substr(0, 20)).bytes()},
+        {"input record widening the rows between layers", NetworkWriter(0).input(4).fc(0, 2, kW8, kB2).input(5).relu().bytes()},
+        {"vector record narrower than its input", NetworkWriter(0).input(4).vector(4, {1, 2, 3, 4}, 2).bytes()},
         {"huge FC dims", NetworkWriter(0).input(kMaxDim).raw(0, kMaxDim, fcData).bytes()},
         {"too many unbacked floats", [] {
              NetworkWriter w(0);

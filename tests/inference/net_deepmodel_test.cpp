@@ -94,6 +94,16 @@ TEST(DeepModel, DamagedOrMissingModelDataFailsToOpen) {
         DeepModel m(0, 1, 32, bytes.data(), static_cast<long>(n), kQ, kQ + 11);
         EXPECT_FALSE(m.ok()) << n;
     }
+    // Networks whose widths do not match the rows the model gives them.
+    for (const auto& dims : {std::pair<int, int>{kQ + 1, kQ + 12}, std::pair<int, int>{kQ, kQ + 10}}) {
+        DeepModel m(0, 1, 32, bytes.data(), static_cast<long>(bytes.size()), dims.first, dims.second);
+        EXPECT_FALSE(m.ok()) << dims.first;
+    }
+    tts::tools::ByteWriter sevenOut;
+    NetworkWriter(0).input(kQ).fc(0, 7, std::vector<float>(kQ * 7), std::vector<float>(7)).appendTo(sevenOut);
+    NetworkWriter(0).input(kQ + 11).relu().appendTo(sevenOut);
+    DeepModel seven(0, 1, 32, sevenOut.data().data(), static_cast<long>(sevenOut.size()), kQ, kQ + 11);
+    EXPECT_FALSE(seven.ok());
     const char* path = "/nonexistent/model.dat";
     DeepModel m(0, 1, 32, path, kQ, kQ + 11);
     EXPECT_FALSE(m.ok());

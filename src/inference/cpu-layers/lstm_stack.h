@@ -19,8 +19,12 @@
 
 #include "inference/layer.h"
 
-// The record shared by the layer and one sub-LSTM's worker.
+// The record shared by the layer and one sub-LSTM's worker (owned through a pointer to this base).
 struct LstmData {
+    LstmData() = default;
+    LstmData(const LstmData&) = delete;
+    LstmData& operator=(const LstmData&) = delete;
+    virtual ~LstmData() = default;
     DataDescriptor<float> weights;      // [K, G], freed once the codes exist
     std::vector<int8_t> weightsC;       // G * K codes, gate column after gate column
     std::vector<float> weightScales;    // G
