@@ -1,9 +1,17 @@
 # Script mode: IN (data file), OUT (generated C++ source), VAR (symbol name).
-# Bytes are written as character literals ('\xNN'), which a char array takes without narrowing.
+# The bytes become one string literal of hex escapes (NUL-terminated), 32 bytes a line.
 file(READ "${IN}" _hex HEX)
 string(LENGTH "${_hex}" _n)
 math(EXPR _bytes "${_n} / 2")
-string(REGEX REPLACE "([0-9a-f][0-9a-f])" "'\\\\x\\1'," _arr "${_hex}")
-string(REPEAT "'.x..'," 16 _row)
-string(REGEX REPLACE "(${_row})" "\\1\n" _arr "${_arr}")
-file(WRITE "${OUT}" "// Generated from ${IN}; do not edit.\nextern const char ${VAR}[];\nextern const unsigned long ${VAR}_size;\nconst char ${VAR}[] = {\n${_arr}'\\0'};\nconst unsigned long ${VAR}_size = ${_bytes};\n")
+set(_body "")
+set(_pos 0)
+while(_pos LESS _n)
+  string(SUBSTRING "${_hex}" ${_pos} 64 _chunk)
+  string(REGEX REPLACE "([0-9a-f][0-9a-f])" "\\\\x\\1" _chunk "${_chunk}")
+  string(APPEND _body "    \"${_chunk}\"\n")
+  math(EXPR _pos "${_pos} + 64")
+endwhile()
+if(_body STREQUAL "")
+  set(_body "    \"\"\n")
+endif()
+file(WRITE "${OUT}" "// Generated from ${IN}; do not edit.\nextern const char ${VAR}[];\nextern const unsigned long ${VAR}_size;\nconst char ${VAR}[] =\n${_body};\nconst unsigned long ${VAR}_size = ${_bytes};\n")
