@@ -87,3 +87,13 @@ function(tts_embed_text target var file)
     COMMENT "Embedding ${file}")
   target_sources(${target} PRIVATE ${_out})
 endfunction()
+
+# tts_add_generator_check(NAME SCRIPT): runs "python3 SCRIPT --check", which regenerates a committed
+# table from its installed source and compares; exit code 77 means the source is not installed (skipped).
+function(tts_add_generator_check name script)
+  if(NOT TTS_BUILD_TESTS OR NOT TTS_PYTHON3)
+    return()
+  endif()
+  add_test(NAME ${name} COMMAND ${TTS_PYTHON3} ${PROJECT_SOURCE_DIR}/${script} --check)
+  set_tests_properties(${name} PROPERTIES LABELS "unit;generator" SKIP_RETURN_CODE 77 TIMEOUT 300)
+endfunction()

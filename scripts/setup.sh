@@ -4,7 +4,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git xxd
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev libomp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   libopenblas-dev libeigen3-dev darts libzstd-dev zstd libkissfft-dev
   python3 python3-numpy

@@ -1,0 +1,335 @@
+#include "front/tn/engine/cmn/regexp_compiler.h"
+
+#include <cstring>
+
+#include "front/tn/engine/cmn/regexp_opcodes.h"
+
+namespace vyn::RegExp {
+
+namespace {
+
+bool isRepeat(wchar_t c) { return c == L'*' || c == L'+' || c == L'?'; }
+
+// Characters that end a literal run.
+bool endsLiteral(wchar_t c) {
+    switch (c) {
+    case L'\0':
+    case L'\n':
+    case L'$':
+    case L'(':
+    case L')':
+    case L'.':
+    case L'[':
+    case L'^':
+    case L'|':
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+bool compilerbase::run(const wchar_t* pattern, int& flags) {
+    parse_ = pattern;
+    nextGroup_ = 1;
+    flags = WORST;
+    emitcode(kMagic);
+    return parse(false, flags) != nullptr && error() == 0;
+}
+
+void compilerbase::emitrange(int64_t from, int64_t to) {
+    for (int64_t c = from; c <= to; ++c) emitcode(static_cast<int>(c));
+}
+
+// A pattern or a group: branches separated by '|', all ending in one closing node.
+wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
+    flags = HASWIDTH;
+    wchar_t* ret = nullptr;
+    int group = 0;
+    if (parenthesised) {
+        if (nextGroup_ >= kSlots) {
+            fail(kErrTooManyGroups);
+            return nullptr;
+        }
+        group = nextGroup_++;
+        ret = emitnode(OPEN + group);
+    }
+
+    int branchFlags = 0;
+    wchar_t* br = branch(branchFlags);
+    if (!br) return nullptr;
+    if (ret)
+        tail(ret, br);
+    else
+        ret = br;
+    if (!(branchFlags & HASWIDTH)) flags &= ~HASWIDTH;
+    flags |= branchFlags & SPSTART;
+    while (*parse_ == L'|') {
+        ++parse_;
+        br = branch(branchFlags);
+        if (!br) return nullptr;
+        tail(ret, br);
+        if (!(branchFlags & HASWIDTH)) flags &= ~HASWIDTH;
+        flags |= branchFlags & SPSTART;
+    }
+
+    wchar_t* ender = emitnode(parenthesised ? CLOSE + group : END);
+    tail(ret, ender);
+    for (wchar_t* b = ret; b; b = nextNode(b)) optail(b, ender);
+
+    if (parenthesised) {
+        if (*parse_ != L')') {
+            fail(kErrMissingClose);
+            return nullptr;
+        }
+        ++parse_;
+    } else if (*parse_ != L'\0') {
+        fail(*parse_ == L')' ? kErrUnmatchedClose : kErrTrailing);
+        return nullptr;
+    }
+    return ret;
+}
+
+// One alternative: a BRANCH node followed by its pieces (a NOTHING node when it has none).
+wchar_t* compilerbase::branch(int& flags) {
+    flags = WORST;
+    wchar_t* ret = emitnode(BRANCH);
+    wchar_t* chain = nullptr;
+    while (*parse_ != L'\0' && *parse_ != L'|' && *parse_ != L')') {
+        int pieceFlags = 0;
+        wchar_t* latest = piece(pieceFlags);
+        if (!latest) return nullptr;
+        flags |= pieceFlags & HASWIDTH;
+        if (!chain)
+            flags |= pieceFlags & SPSTART;
+        else
+            tail(chain, latest);
+        chain = latest;
+    }
+    if (!chain) emitnode(NOTHING);
+    return ret;
+}
+
+// An atom with at most one repetition operator.
+wchar_t* compilerbase::piece(int& flags) {
+    int atomFlags = 0;
+    wchar_t* ret = atom(atomFlags);
+    if (!ret) return nullptr;
+    const wchar_t op = *parse_;
+    if (!isRepeat(op)) {
+        flags = atomFlags;
+        return ret;
+    }
+    if (!(atomFlags & HASWIDTH) && op != L'?') {
+        fail(kErrEmptyRepeat);
+        return nullptr;
+    }
+    flags = op == L'*' ? SPSTART : op == L'+' ? (HASWIDTH | SPSTART) : WORST;
+
+    if (op == L'*' && (atomFlags & SIMPLE)) {
+        insert(STAR, ret);
+    } else if (op == L'*') {
+        // BRANCH(x, BACK to the branch) BRANCH(NOTHING)
+        insert(BRANCH, ret);
+        optail(ret, emitnode(BACK));
+        optail(ret, ret);
+        tail(ret, emitnode(BRANCH));
+        tail(ret, emitnode(NOTHING));
+    } else if (op == L'+' && (atomFlags & SIMPLE)) {
+        insert(PLUS, ret);
+    } else if (op == L'+') {
+        // x BRANCH(BACK to x) BRANCH(NOTHING)
+        wchar_t* loop = emitnode(BRANCH);
+        tail(ret, loop);
+        tail(emitnode(BACK), ret);
+        tail(loop, emitnode(BRANCH));
+        tail(ret, emitnode(NOTHING));
+    } else {
+        // BRANCH(x) BRANCH(NOTHING)
+        insert(BRANCH, ret);
+        tail(ret, emitnode(BRANCH));
+        wchar_t* empty = emitnode(NOTHING);
+        tail(ret, empty);
+        optail(ret, empty);
+    }
+    ++parse_;
+    if (isRepeat(*parse_)) {
+        fail(kErrNestedRepeat);
+        return nullptr;
+    }
+    return ret;
+}
+
+wchar_t* compilerbase::atom(int& flags) {
+    flags = WORST;
+    switch (*parse_) {
+    case L'^':
+        ++parse_;
+        return emitnode(BOL);
+    case L'$':
+        ++parse_;
+        return emitnode(EOL);
+    case L'.':
+        ++parse_;
+        flags |= HASWIDTH | SIMPLE;
+        return emitnode(ANY);
+    case L'[':
+        ++parse_;
+        return bracket(flags);
+    case L'(': {
+        ++parse_;
+        int groupFlags = 0;
+        wchar_t* ret = parse(true, groupFlags);
+        if (!ret) return nullptr;
+        flags |= groupFlags & (HASWIDTH | SPSTART);
+        return ret;
+    }
+    case L'\0':
+    case L'|':
+    case L')':
+        fail(kErrMissingItem);
+        return nullptr;
+    case L'*':
+    case L'+':
+    case L'?':
+        fail(kErrRepeatNothing);
+        return nullptr;
+    case L'\\':
+        switch (parse_[1]) {
+        case L'\0':
+            fail(kErrTrailingBackslash);
+            return nullptr;
+        case L'<':
+            parse_ += 2;
+            return emitnode(WORDA);
+        case L'>':
+            parse_ += 2;
+            return emitnode(WORDZ);
+        default:
+            return literal(flags);
+        }
+    default:
+        return literal(flags);
+    }
+}
+
+// A bracket list after its '['. Ranges are stored as every character they hold.
+wchar_t* compilerbase::bracket(int& flags) {
+    int code = ANYOF;
+    if (*parse_ == L'^') {
+        code = ANYBUT;
+        ++parse_;
+    }
+    wchar_t* ret = emitnode(code);
+    if (*parse_ == L']' || *parse_ == L'-') emitcode(*parse_++);
+    while (*parse_ != L'\0' && *parse_ != L']') {
+        if (*parse_ != L'-') {
+            emitcode(*parse_++);
+            continue;
+        }
+        ++parse_;
+        if (*parse_ == L']' || *parse_ == L'\0') {
+            emitcode(L'-');
+            continue;
+        }
+        // The range starts at the character written before the '-', which is already in the list.
+        const int64_t from = static_cast<int64_t>(static_cast<int32_t>(parse_[-2])) + 1;
+        const int64_t to = static_cast<int32_t>(*parse_);
+        if (from > to + 1) {
+            fail(kErrBadRange);
+            return nullptr;
+        }
+        if (from <= to) emitrange(from, to);
+        ++parse_;
+    }
+    emitcode(0);
+    if (*parse_ != L']') {
+        fail(kErrMissingBracket);
+        return nullptr;
+    }
+    ++parse_;
+    flags |= HASWIDTH | SIMPLE;
+    return ret;
+}
+
+// A run of ordinary (or escaped) characters as one EXACTLY node. When a repetition operator follows,
+// the run gives up its last character so that the operator applies to it alone.
+wchar_t* compilerbase::literal(int& flags) {
+    wchar_t* ret = emitnode(EXACTLY);
+    int count = 0;
+    for (;;) {
+        const wchar_t c = *parse_;
+        if (count > 0 && endsLiteral(c)) break;
+        wchar_t ch = c;
+        int width = 1;
+        if (c == L'\\') {
+            const wchar_t escaped = parse_[1];
+            if (escaped == L'\0' || escaped == L'<' || escaped == L'>') break;
+            ch = escaped;
+            width = 2;
+        }
+        const bool repeated = isRepeat(parse_[width]);
+        if (repeated && count > 0) break;
+        emitcode(ch);
+        parse_ += width;
+        ++count;
+        if (repeated) break;
+    }
+    emitcode(0);
+    flags |= HASWIDTH;
+    if (count == 1) flags |= SIMPLE;
+    return ret;
+}
+
+wchar_t* validator::emitnode(int) {
+    size_ += 3;
+    return dummy_;
+}
+
+void compiler::emitcode(int c) {
+    if (size_ >= capacity_) {
+        fail(kErrTooBig);
+        return;
+    }
+    code_[size_++] = static_cast<wchar_t>(c);
+}
+
+wchar_t* compiler::emitnode(int code) {
+    if (size_ + kNodeWords > capacity_) {
+        fail(kErrTooBig);
+        return spare_;
+    }
+    wchar_t* node = code_ + size_;
+    node[0] = static_cast<wchar_t>(code);
+    node[1] = 0;
+    node[2] = 0;
+    size_ += kNodeWords;
+    return node;
+}
+
+void compiler::insert(wchar_t code, wchar_t* before) {
+    if (size_ + kNodeWords > capacity_ || before < code_ || before > code_ + size_) {
+        fail(kErrTooBig);
+        return;
+    }
+    std::memmove(before + kNodeWords, before, static_cast<size_t>(code_ + size_ - before) * sizeof(wchar_t));
+    before[0] = code;
+    before[1] = 0;
+    before[2] = 0;
+    size_ += kNodeWords;
+}
+
+void compiler::tail(wchar_t* node, wchar_t* target) {
+    if (node == spare_ || target == spare_) return;
+    wchar_t* last = node;
+    for (wchar_t* n = nextNode(last); n; n = nextNode(last)) last = n;
+    setLink(last, static_cast<int>(target - last));
+}
+
+void compiler::optail(wchar_t* node, wchar_t* target) {
+    if (node == spare_ || nodeCode(node) != BRANCH) return;
+    tail(operand(node), target);
+}
+
+}  // namespace vyn::RegExp

@@ -1,0 +1,96 @@
+// The pattern parser, run twice over a pattern: once to size the program (validator), once to write
+// it (compiler). The two passes differ only in the emit operations.
+#pragma once
+
+#include <cstdint>
+
+namespace vyn::RegExp {
+
+class errorhandler {
+public:
+    int error() const { return error_; }
+
+protected:
+    // Keeps the first error kind reported.
+    void fail(int kind) {
+        if (!error_) error_ = kind;
+    }
+
+private:
+    int error_ = 0;
+};
+
+class accessor : public errorhandler {
+protected:
+    const wchar_t* parse_ = nullptr;  // the parse position in the pattern
+};
+
+class compilerbase : public accessor {
+public:
+    virtual ~compilerbase() = default;
+
+    // Emits the marker and the whole pattern. Returns false on a parse error (see error()); flags
+    // receives the pattern's item flags.
+    bool run(const wchar_t* pattern, int& flags);
+    // Number of groups parsed.
+    int groups() const { return nextGroup_ - 1; }
+
+protected:
+    wchar_t* parse(bool parenthesised, int& flags);
+    wchar_t* branch(int& flags);
+    wchar_t* piece(int& flags);
+    wchar_t* atom(int& flags);
+    wchar_t* bracket(int& flags);
+    wchar_t* literal(int& flags);
+
+    virtual void emitcode(int c) = 0;
+    virtual wchar_t* emitnode(int code) = 0;
+    virtual void insert(wchar_t code, wchar_t* before) = 0;
+    virtual void tail(wchar_t* node, wchar_t* target) = 0;
+    virtual void optail(wchar_t* node, wchar_t* target) = 0;
+    // The characters from..to of a bracket range (from <= to).
+    virtual void emitrange(int64_t from, int64_t to);
+
+private:
+    int nextGroup_ = 1;
+};
+
+// Sizing pass: counts the words the program needs.
+class validator : public compilerbase {
+public:
+    int64_t size() const { return size_; }
+
+protected:
+    void emitcode(int) override { ++size_; }
+    wchar_t* emitnode(int) override;
+    void insert(wchar_t, wchar_t*) override { size_ += 3; }
+    void tail(wchar_t*, wchar_t*) override {}
+    void optail(wchar_t*, wchar_t*) override {}
+    void emitrange(int64_t from, int64_t to) override { size_ += to - from + 1; }
+
+private:
+    int64_t size_ = 0;
+    wchar_t dummy_[3] = {9, 0, 0};  // a NOTHING node handed out instead of real ones
+};
+
+// Writing pass: writes the program into a buffer sized by the validator.
+class compiler : public compilerbase {
+public:
+    compiler(wchar_t* code, int capacity) : code_(code), capacity_(capacity) {}
+    int size() const { return size_; }
+
+protected:
+    void emitcode(int c) override;
+    wchar_t* emitnode(int code) override;
+    void insert(wchar_t code, wchar_t* before) override;
+    void tail(wchar_t* node, wchar_t* target) override;
+    void optail(wchar_t* node, wchar_t* target) override;
+
+private:
+    wchar_t* code_;
+    int capacity_;
+    int size_ = 0;
+    wchar_t spare_[3] = {9, 0, 0};  // returned only if the two passes ever disagree on the size
+};
+
+}  // namespace vyn::RegExp

@@ -1,0 +1,160 @@
+#include "front/utils/darts_image.h"
+
+#include <darts.h>
+
+#include <cstring>
+#include <new>
+
+namespace tts {
+
+namespace {
+
+using Trie = Darts::DoubleArrayImpl<char, unsigned char, int, unsigned int, Darts::Length<char>>;
+
+// The trie's unit layout, handed to the library as its array.
+struct Unit {
+    int32_t base;
+    uint32_t check;
+};
+static_assert(sizeof(Unit) == 8, "a trie unit is 8 bytes");
+
+constexpr int64_t kByteSteps = 257;  // a base b steps to b + 1 .. b + 256, and b itself ends a key
+
+bool validUnits(const std::vector<Unit>& units) {
+    const int64_t n = static_cast<int64_t>(units.size());
+    if (units[0].base < 0) return false;
+    for (int64_t i = 0; i < n; ++i) {
+        const Unit& u = units[static_cast<size_t>(i)];
+        if (u.base < 0) {
+            if (u.check != static_cast<uint32_t>(i)) return false;
+        } else if (static_cast<int64_t>(u.base) + kByteSteps > n) {
+            return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
+struct DartsImage::Impl {
+    std::vector<Unit> units;  // owned copy of a loaded image, lent to the trie; empty for a built trie
+    std::unique_ptr<Trie> trie = std::make_unique<Trie>();
+};
+
+DartsImage::DartsImage() : impl_(std::make_unique<Impl>()) {}
+DartsImage::~DartsImage() = default;
+DartsImage::DartsImage(DartsImage&&) noexcept = default;
+DartsImage& DartsImage::operator=(DartsImage&&) noexcept = default;
+
+void DartsImage::clear() {
+    if (!impl_) impl_ = std::make_unique<Impl>();
+    impl_->trie->clear();
+    impl_->units.clear();
+    impl_->units.shrink_to_fit();
+}
+
+size_t DartsImage::size() const { return impl_ ? impl_->trie->size() : 0; }
+
+bool DartsImage::load(Cursor& cursor) {
+    const uint32_t n = cursor.u32();
+    if (!cursor.ok()) {
+        clear();
+        return false;
+    }
+    return loadUnits(cursor, n);
+}
+
+bool DartsImage::loadUnits(Cursor& cursor, uint32_t byteCount) {
+    clear();
+    const std::string_view bytes = cursor.bytes(byteCount);
+    if (!cursor.ok()) return false;
+    const size_t count = bytes.size() / sizeof(Unit);
+    if (count == 0) return true;  // no units: an empty trie
+
+    std::vector<Unit> units(count);
+    Cursor c(bytes);
+    for (Unit& u : units) {
+        u.base = c.i32();
+        u.check = c.u32();
+    }
+    if (!c.ok() || !validUnits(units)) {
+        cursor.fail();
+        return false;
+    }
+    impl_->units = std::move(units);
+    impl_->trie->set_array(impl_->units.data(), impl_->units.size());
+    return true;
+}
+
+bool DartsImage::build(const std::vector<std::string>& sortedKeys) { return buildWith(sortedKeys, nullptr); }
+
+bool DartsImage::build(const std::vector<std::string>& sortedKeys, const std::vector<int>& values) {
+    if (values.size() != sortedKeys.size()) {
+        clear();
+        return false;
+    }
+    for (int v : values)
+        if (v < 0) {
+            clear();
+            return false;
+        }
+    return buildWith(sortedKeys, values.data());
+}
+
+bool DartsImage::buildWith(const std::vector<std::string>& sortedKeys, const int* values) {
+    clear();
+    if (sortedKeys.empty()) return true;
+    std::vector<const char*> keys;
+    keys.reserve(sortedKeys.size());
+    for (const std::string& k : sortedKeys) keys.push_back(k.c_str());
+    for (size_t i = 1; i < keys.size(); ++i)
+        if (std::strcmp(keys[i - 1], keys[i]) >= 0) return false;
+    // A fresh trie for every build: the library keeps a failed build's error state.
+    auto fresh = std::make_unique<Trie>();
+    if (fresh->build(keys.size(), keys.data(), nullptr, values) != 0) return false;
+    impl_->trie = std::move(fresh);
+    return true;
+}
+
+int DartsImage::exactMatchSearch(const char* key) const {
+    if (!key) return -1;
+    return exactMatchSearch(std::string_view(key));
+}
+
+int DartsImage::exactMatchSearch(std::string_view key) const {
+    if (empty()) return -1;
+    // The library takes a zero length as "up to the NUL", so the empty key goes in as "".
+    if (key.empty()) return impl_->trie->exactMatchSearch<int>("", 0);
+    return impl_->trie->exactMatchSearch<int>(key.data(), key.size());
+}
+
+size_t DartsImage::commonPrefixSearch(const char* key, int* results, size_t slots) const {
+    if (!key) return 0;
+    return commonPrefixSearch(std::string_view(key), results, slots);
+}
+
+size_t DartsImage::commonPrefixSearch(std::string_view key, int* results, size_t slots) const {
+    if (empty()) return 0;
+    if (!results) slots = 0;
+    int dummy = 0;
+    int* out = results ? results : &dummy;
+    if (key.empty()) return impl_->trie->commonPrefixSearch<int>("", out, slots, 0);
+    return impl_->trie->commonPrefixSearch<int>(key.data(), out, slots, key.size());
+}
+
+DartsImage::PrefixMatches DartsImage::commonPrefixSearch(std::string_view key) const {
+    PrefixMatches m;
+    m.count = commonPrefixSearch(key, m.values.data(), m.values.size());
+    return m;
+}
+
+std::vector<std::pair<int32_t, uint32_t>> DartsImage::units() const {
+    std::vector<std::pair<int32_t, uint32_t>> out;
+    if (empty()) return out;
+    const auto* u = static_cast<const Unit*>(impl_->trie->array());
+    out.reserve(size());
+    for (size_t i = 0; i < size(); ++i) out.emplace_back(u[i].base, u[i].check);
+    return out;
+}
+
+}  // namespace tts
