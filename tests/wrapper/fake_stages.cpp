@@ -46,6 +46,7 @@ bool readMarker(tts::Cursor& c, std::string_view marker) { return c.bytes(marker
 }  // namespace
 
 const float* FakeNetwork::forward(const float* input, int rows) {
+    if (static_cast<int>(calls.size()) == failAtCall) throw std::runtime_error("network failed");
     calls.push_back(rows);
     out_.assign(static_cast<size_t>(rows) * outDim_, 0.0f);
     for (int r = 0; r < rows; ++r) {
