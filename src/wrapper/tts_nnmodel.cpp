@@ -130,7 +130,10 @@ bool TTSNNModel::loadModelData(const char* data, long dataLength) {
         }
     }
 
-    questions->compile();
+    if (!questions->compile()) {
+        TTS_LOG("question set cannot be compiled");
+        return false;
+    }
     initMemAlloc();
 
     if (!factory.neuralModels) {

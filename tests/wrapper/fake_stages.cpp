@@ -25,7 +25,10 @@ public:
     explicit FakeQuestions(int count) : count_(count) {}
     int count() const override { return count_; }
     bool compiled() const override { return compiled_; }
-    void compile() override { compiled_ = true; }
+    bool compile() override {
+        compiled_ = true;
+        return true;
+    }
     void oneHot(const std::vector<std::string>& labels, float* rows) override {
         if (!compiled_) throw std::logic_error("question set used before compile");
         for (size_t i = 0; i < labels.size(); ++i) {
