@@ -240,7 +240,7 @@ void pipevocoder::copyWav(const float* acc, int start, char* output, int count, 
             }
             y = volume * s;
         }
-        out[static_cast<size_t>(k)] = y > 32767.0f ? 32767 : (y < -32768.0f ? -32768 : static_cast<short>(y));
+        out[static_cast<size_t>(k)] = voc::toPcm16(y, -32768);
     }
     std::memcpy(output, out.data(), sizeof(short) * static_cast<size_t>(count));
     VOC_TRACE("leave copyWav");
