@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "test_frames.h"
 #include "vocoder/pipevocoder_wrapper.h"
 
@@ -250,6 +251,52 @@ TEST_F(Streaming, TraceLinesGoToTheDebugFile) {
         while (at < seq.size() && seq[at].rfind(e, 0) != 0) ++at;
         EXPECT_LT(at, seq.size()) << "missing or out of order: " << e;
     }
+}
+
+TEST_F(Streaming, WholeUtteranceThroughTheFront) {
+    auto frames = makeFrames({100, 120.0f, 2, 1});
+    start();
+    const auto pushed = stream(frames, 32);
+    std::vector<short> pcm = {1, 2, 3};
+    pv.synthesize_sen(1.0f, 1.0f, 1.0f, frames.data(), 100 * kDim + 5, pcm);
+    EXPECT_EQ(pcm, pushed) << "trailing floats short of a frame are ignored";
+    pv.synthesize_sen(2.0f, 1.0f, 1.0f, frames.data(), 100 * kDim, pcm);
+    EXPECT_EQ(pcm.size(), 99u * 160) << "speed 2 doubles the frame period";
+    pv.synthesize_sen(1.0f, 1.0f, 1.0f, frames.data(), kDim - 1, pcm);
+    EXPECT_TRUE(pcm.empty());
+}
+
+TEST_F(Streaming, EchoTapsAndSwitchingThemOff) {
+    auto frames = makeFrames({60, 120.0f, -1});
+    start();
+    const auto dry = stream(frames, 32);
+    const std::vector<float> raw = {1.0f, 0.5f}, gains = {1.0f, 0.5f};
+    const std::vector<int> delays = {0, 300};
+    pv.reset(1.0f, 1.0f, 1.0f, false, 300, &raw, &gains, &delays);
+    const auto wet = stream(frames, 32);
+    ASSERT_EQ(wet.size(), dry.size());
+    for (size_t i = 0; i < 300; ++i) ASSERT_EQ(wet[i], dry[i]) << i;
+    int differ = 0;
+    for (size_t i = 300; i < wet.size(); ++i) differ += wet[i] != dry[i];
+    EXPECT_GT(differ, 1000);
+    pv.reset(1.0f, 1.0f, 1.0f, false, 0, nullptr, nullptr, nullptr);  // lists not read
+    EXPECT_EQ(stream(frames, 32), dry);
+}
+
+TEST_F(Streaming, TimingLinesAtVerboseLevel) {
+    auto frames = makeFrames({40, 120.0f, -1});
+    start();
+    const int saved = sg_log_level;
+    sg_log_level = 4;
+    testing::internal::CaptureStdout();
+    stream(frames, 32);
+    const std::string out = testing::internal::GetCapturedStdout();
+    sg_log_level = saved;
+    EXPECT_NE(out.find("src/vocoder/pipevocoder_wrapper,get_wav(),"), std::string::npos);
+    for (const char* label : {"voc1 ", "voc2 ", "voc3 ", "voc4 ", "voc5 "}) {
+        EXPECT_NE(out.find(label), std::string::npos) << label;
+    }
+    EXPECT_EQ(out.find("enter get_wav"), std::string::npos) << "trace lines need the trace flag";
 }
 
 TEST(PcmOutput, CopyWavClipsTruncatesAndEchoes) {
