@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/log.h"
 #include "vocoder/acoustic_frame.h"
 #include "vocoder/mlpg.h"
 #include "vocoder/trace.h"
@@ -23,8 +24,6 @@
             ::voc::timingLine(__FILE__, __func__, __LINE__, label " %f", getTimeLen2(start, now_)); \
         }                                                                                 \
     } while (0)
-
-#include "common/log.h"
 
 namespace {
 constexpr long kCollectPollNs = 1000;
