@@ -66,3 +66,14 @@ void genWave(_HTS_Vocoder& v, _HTS_GStreamSet* gss, int order, float alpha, floa
              HTS_Global& global);
 
 }  // namespace tts::hts
+
+namespace tts::hts {
+
+// Harmonic excitation from a pulse train, in place (see the definition file for the layout of tables:
+// ten tables of table_length values each, one after the other).
+void pulse2sin(float* pulses, int n, const float* tables, int table_length, _HTS_GStreamSet* gss);
+// Per-label loudness normalisation of a rendered segment; previous_gain carries across segments.
+void HTS_GStreamSet_norm_energy(float* wave, const _HTS_SStreamSet* sss, const _HTS_Label* label, int S,
+                                int fperiod, float* previous_gain);
+
+}  // namespace tts::hts

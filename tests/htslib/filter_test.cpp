@@ -12,6 +12,8 @@
 #include "htslib/hts_engine_data.h"
 #include "htslib/hts_filter.h"
 #include "htslib/hts_gstream.h"
+#include "htslib/hts_label.h"
+#include "htslib/hts_sstream.h"
 #include "htslib/hts_vocoder.h"
 
 namespace {
@@ -255,6 +257,39 @@ TEST(HtsFilter, FramePathRendersPulsesAndNoise) {
     for (int n = 0; n < gss.total_nsample; ++n) ASSERT_NEAR(gss.speech[n], gss.excitation[n], 1e-3f) << n;
     tts::hts::HTS_GStreamSet_clear(&gss);
     tts::hts::HTS_exciation_clear(&v);
+}
+
+
+TEST(HtsFilter, PulseTrainBecomesHarmonicsAndLabelsAreLevelled) {
+    // One pulse of period 100 (value 10): harmonics of 160 Hz up to the 49th, no noise tables.
+    std::vector<float> train(150, 0.0f);
+    train[10] = 10.0f;
+    train[149] = 0.0f;
+    tts::hts::pulse2sin(train.data(), 150, nullptr, 0, nullptr);
+    double s = 0;
+    for (int k = 1; k <= 49; ++k) s += std::sin(2 * M_PI * k * 3 / 100.0);
+    EXPECT_NEAR(train[13], s / std::sqrt(0.5 * 49 * 1.0309278) / 12.0, 1e-5) << "the train ended off a pulse: / 12";
+    EXPECT_EQ(train[5], 0.0f);
+
+    // Two labels of 5 frames; the speech label is brought to the target loudness, the pause keeps 1.
+    const char* lines[] = {"-pau+x", "a^b-c+d"};
+    tts::hts::_HTS_Label label;
+    tts::hts::HTS_Label_initialize(&label);
+    ASSERT_TRUE(tts::hts::HTS_Label_load_from_string_list(&label, 16000, 80, lines, 2));
+    int duration[2] = {5, 12};
+    tts::hts::_HTS_SStreamSet sss{};
+    sss.duration = duration;
+    sss.total_state = 2;
+    sss.nstate = 1;
+    sss.total_frame = 17;
+    std::vector<float> wave(1280, 100.0f);
+    float previous = 1.0f;
+    tts::hts::HTS_GStreamSet_norm_energy(wave.data(), &sss, &label, 1, 80, &previous);
+    EXPECT_EQ(wave[0], 100.0f);
+    EXPECT_NEAR(previous, 100.0f, 1e-3) << "10000 / rms 100";
+    EXPECT_NEAR(wave[1279], 10000.0f, 0.1f);
+    EXPECT_NEAR(wave[400], 100.0f * (1.0f + 99.0f / 640.0f), 0.01f) << "the gain ramps in over 8 frames";
+    tts::hts::HTS_Label_clear(&label);
 }
 
 }  // namespace
