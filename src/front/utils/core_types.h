@@ -14,6 +14,9 @@ namespace core_type {
 struct phoneme {
     std::string text;  // an initial or a final of a pinyin syllable
     uint8_t tone = 0;  // 0 for an initial, the syllable's tone for a final
+    // Further text slots, empty as the pronunciation stage creates them. Its SSML form fills them,
+    // in order, with the prosody pitch, rate and volume in force, the two texts of the break tag
+    // (strength, then time) and the action type, all UTF-8.
     std::string extra1;
     std::string extra2;
     std::string extra3;
@@ -41,7 +44,7 @@ struct word {
     std::vector<syllable> syllables;  // one per character, from the pronunciation stage
     std::vector<phoneme> phonemes;    // per syllable its initial (if any), then its final
     uint8_t pron_fixed = 0;           // 1 when an SSML phoneme or a polyphone rule fixed a reading
-    uint8_t spare = 0;
+    uint8_t spare = 0;                // copied with the record; read by the deep prosody model
 };
 
 // One run of the input in one language.

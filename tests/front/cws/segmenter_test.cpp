@@ -318,3 +318,14 @@ TEST(Segmenter, BlockReaderStopsAtTheBlockEndAndRefusesBadBlocks) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Segmenter, LexiconEntryLongerThanTheRestIsNotUsed) {
+    CwsBlock b = fixtureBlock();
+    b.lexicon.push_back({"天", 7, kTagV});  // claims seven characters
+    Loaded l = load(b);
+    EXPECT_EQ(segment(*l.model, "天乙"), "天/n 乙/n");
+}
+
+}  // namespace

@@ -3,7 +3,13 @@
 #include <darts.h>
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <cstring>
 #include <memory>
 #include <random>
@@ -229,6 +235,39 @@ TEST(DartsImage, WriterRoundTripAndMoves) {
     moved.clear();
     EXPECT_TRUE(moved.build({"again"}));
     EXPECT_EQ(moved.exactMatchSearch("again"), 0);
+}
+
+TEST(DartsImage, ImagesMadeByTheCommandLineBuilderLoad) {
+    if (access("/usr/bin/mkdarts", X_OK) != 0) GTEST_SKIP() << "needs mkdarts (Debian package darts)";
+    std::mt19937 rng(5);
+    const auto keys = utf8Keys(rng);
+    char dir[] = "/tmp/darts_image_test_XXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    const std::string keyFile = std::string(dir) + "/keys.txt", trieFile = std::string(dir) + "/keys.da";
+    {
+        std::ofstream out(keyFile, std::ios::binary);
+        for (const auto& k : keys) out << k << '\n';
+    }
+    const std::string cmd = "/usr/bin/mkdarts '" + keyFile + "' '" + trieFile + "' >/dev/null 2>&1";
+    const int rc = std::system(cmd.c_str());
+    std::ifstream in(trieFile, std::ios::binary);
+    const std::string units((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::remove(keyFile.c_str());
+    std::remove(trieFile.c_str());
+    rmdir(dir);
+    ASSERT_EQ(rc, 0);
+    ASSERT_FALSE(units.empty());
+
+    tts::tools::ByteWriter w;
+    w.u32(static_cast<uint32_t>(units.size())).bytes(units);
+    const std::string image = w.str();
+    Cursor cur(image);
+    DartsImage loaded;
+    ASSERT_TRUE(loaded.load(cur));
+    for (size_t i = 0; i < keys.size(); ++i) ASSERT_EQ(loaded.exactMatchSearch(keys[i]), static_cast<int>(i)) << keys[i];
+    DartsImage built;
+    ASSERT_TRUE(built.build(keys));
+    EXPECT_EQ(loaded.units(), built.units());
 }
 
 std::string imageOf(const std::vector<std::pair<int32_t, uint32_t>>& units, size_t extraBytes = 0) {

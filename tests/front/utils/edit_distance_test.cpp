@@ -2,10 +2,27 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 namespace {
+
+int levenshtein(const std::wstring& a, const std::wstring& b) {
+    std::vector<int> row(b.size() + 1);
+    for (size_t j = 0; j <= b.size(); ++j) row[j] = static_cast<int>(j);
+    for (size_t i = 1; i <= a.size(); ++i) {
+        int diag = row[0];
+        row[0] = static_cast<int>(i);
+        for (size_t j = 1; j <= b.size(); ++j) {
+            const int up = row[j];
+            row[j] = std::min({row[j] + 1, row[j - 1] + 1, diag + (a[i - 1] == b[j - 1] ? 0 : 1)});
+            diag = up;
+        }
+    }
+    return row[b.size()];
+}
 
 TEST(EditDistance, Alignments) {
     struct Case {
@@ -23,6 +40,32 @@ TEST(EditDistance, Alignments) {
         {L"", L"", {}},
     };
     for (const auto& c : cases) EXPECT_EQ(util::edit_distance(c.a, c.b), c.want);
+}
+
+// Every alignment is monotonic and costs exactly the edit distance of the two texts.
+TEST(EditDistance, AlignmentsAreMinimal) {
+    std::mt19937 rng(7);
+    for (int round = 0; round < 400; ++round) {
+        std::wstring a, b;
+        for (int i = static_cast<int>(rng() % 13); i > 0; --i) a += static_cast<wchar_t>(L'a' + rng() % 3);
+        for (int i = static_cast<int>(rng() % 13); i > 0; --i) b += static_cast<wchar_t>(L'a' + rng() % 3);
+        const std::vector<int> out = util::edit_distance(a, b);
+        ASSERT_EQ(out.size(), b.size());
+        int cost = 0, aligned = 0, last = -1;
+        for (size_t k = 0; k < out.size(); ++k) {
+            if (out[k] == -2) {
+                ++cost;
+                continue;
+            }
+            ASSERT_GT(out[k], last) << "a=" << a.size() << " b=" << b.size();
+            ASSERT_LT(out[k], static_cast<int>(a.size()));
+            last = out[k];
+            ++aligned;
+            if (a[static_cast<size_t>(out[k])] != b[k]) ++cost;
+        }
+        cost += static_cast<int>(a.size()) - aligned;
+        ASSERT_EQ(cost, levenshtein(a, b));
+    }
 }
 
 // Texts just inside and just past the table cap: inside, the dropped first character of a is found;

@@ -12,3 +12,5 @@ tts_add_gtest(darts_image_test
 tts_add_gtest(ssml_utils_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/ssml_utils_test.cpp
   LIBS tts_text)
+tts_add_fuzz(xml_parser_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/xml_parser_fuzz.cpp LIBS tts_text)
+tts_add_fuzz(trie_image_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/trie_image_fuzz.cpp LIBS tts_text)

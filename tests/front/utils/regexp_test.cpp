@@ -162,6 +162,27 @@ TEST(Regexp, CompileErrors) {
     EXPECT_EQ(regexp(over.c_str()).error(), 5);
 }
 
+// Long lists (ranges of many characters) answer exactly like the characters they were written with:
+// both ends of every range, the neighbours outside them, single characters and duplicates.
+TEST(Regexp, LongListsMatchTheirCharacters) {
+    const std::wstring body = L"_0-9a-zA-Z\u4e00-\u4e05\u9fbb-\u9fbbx-z\u3000";
+    const auto in = [](wchar_t c) {
+        return c == L'_' || (c >= L'0' && c <= L'9') || (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') ||
+               (c >= 0x4e00 && c <= 0x4e05) || c == 0x9fbb || c == 0x3000;
+    };
+    const regexp anyOf((L"^[" + body + L"]$").c_str());
+    const regexp anyBut((L"^[^" + body + L"]$").c_str());
+    ASSERT_TRUE(anyOf.compiled() && anyBut.compiled());
+    for (wchar_t c = 1; c < 0xA000; ++c) {
+        const wchar_t text[2] = {c, 0};
+        ASSERT_EQ(anyOf.match(text), in(c)) << static_cast<int>(c);
+        ASSERT_EQ(anyBut.match(text), !in(c)) << static_cast<int>(c);
+    }
+    const wchar_t negative[2] = {static_cast<wchar_t>(-5), 0};
+    EXPECT_FALSE(anyOf.match(negative));
+    EXPECT_TRUE(anyBut.match(negative));
+}
+
 TEST(Regexp, SeventyEightGroups) {
     const std::wstring pattern = repeatText(L"(a)", 78);
     regexp re(pattern.c_str());

@@ -7,3 +7,4 @@ tts_add_gtest(textfile_test SOURCES textfile_test.cpp charstream_test.cpp LIBS t
 tts_add_gtest(regexp_test SOURCES regexp_test.cpp LIBS tts_text)
 tts_add_fuzz(regexp_fuzz SOURCES regexp_fuzz.cpp LIBS tts_text)
 tts_add_fuzz(encoding_fuzz SOURCES encoding_fuzz.cpp LIBS tts_text)
+tts_add_gtest(text_threads_test SOURCES text_threads_test.cpp LIBS tts_text LABELS threads)

@@ -165,6 +165,17 @@ TEST_F(TextFileTest, PlainFileWithoutHandle) {
     EXPECT_TRUE(f.close());
 }
 
+// A close whose flush fails reports it and still drops the handle: the stream is gone either way, so
+// neither a second close nor the destructor may touch it again.
+TEST_F(TextFileTest, FailedCloseDropsTheHandle) {
+    CFile f;
+    if (!f.open(L"/dev/full", L"wb")) GTEST_SKIP() << "/dev/full is not available";
+    EXPECT_EQ(f.write("x", 1, 1), 1u);  // buffered; the flush at close fails
+    EXPECT_FALSE(f.close());
+    EXPECT_FALSE(f.opened());
+    EXPECT_TRUE(f.close());
+}
+
 TEST_F(TextFileTest, WideFileNames) {
     const std::string name = dir_ + "/\xE4\xB8\xAD.txt";
     {

@@ -9,6 +9,8 @@
 #include <iterator>
 #include <sstream>
 #include <string>
+#include <utility>
+#include <vector>
 
 using namespace vyn::xml;
 
@@ -77,6 +79,23 @@ TEST(XmlDocument, AttributesAreRawAndARepeatedNameTakesTheLastValue) {
     std::wostringstream out;
     a->print(out, 0);
     EXPECT_EQ(out.str(), L"<a z=\"&amp;\" b=\"2\" c=\"x\" />");
+}
+
+TEST(XmlDocument, ManyAttributesGiveTheSameOrderAsOneByOne) {
+    // Twelve pairs with repeats: every name at its first place, with its last value.
+    const wchar_t* text = L"<e a=1 b=2 c=3 d=4 a=5 e=6 f=7 g=8 b=9 h=10 i=11 a=12/>";
+    CXMLDocument doc;
+    EXPECT_FALSE(doc.parse(text));  // the repeats are reported
+    CXMLElement manual(L"e");
+    for (auto [n, v] : std::vector<std::pair<const wchar_t*, const wchar_t*>>{
+             {L"a", L"1"}, {L"b", L"2"}, {L"c", L"3"}, {L"d", L"4"}, {L"a", L"5"}, {L"e", L"6"}, {L"f", L"7"},
+             {L"g", L"8"}, {L"b", L"9"}, {L"h", L"10"}, {L"i", L"11"}, {L"a", L"12"}})
+        manual.setAttribute(n, v);
+    std::wostringstream built, expected;
+    doc.firstChild()->print(built, 0);
+    manual.print(expected, 0);
+    EXPECT_EQ(built.str(), expected.str());
+    EXPECT_EQ(built.str(), L"<e a=\"12\" b=\"9\" c=\"3\" d=\"4\" e=\"6\" f=\"7\" g=\"8\" h=\"10\" i=\"11\" />");
 }
 
 TEST(XmlDocument, ReparsingReplacesTheTreeAndTheErrorFlag) {

@@ -10,12 +10,6 @@ bool isWordChar(wchar_t c) {
     return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_';
 }
 
-bool inList(const wchar_t* list, wchar_t c) {
-    for (; *list; ++list)
-        if (*list == c) return true;
-    return false;
-}
-
 struct DepthGuard {
     explicit DepthGuard(int& d) : depth(d) { ++depth; }
     ~DepthGuard() { --depth; }
@@ -24,8 +18,10 @@ struct DepthGuard {
 
 }  // namespace
 
-executor::executor(const wchar_t* code, int groups, const wchar_t* text, match_result& result)
+executor::executor(const wchar_t* code, const charset_index& lists, int groups, const wchar_t* text,
+                   match_result& result)
     : code_(code),
+      lists_(lists),
       bol_(text),
       starts_(result.starts_.data()),
       ends_(result.ends_.data()),

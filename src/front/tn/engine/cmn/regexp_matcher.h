@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "front/tn/engine/cmn/regexp_charsets.h"
 #include "front/tn/engine/cmn/regexp_results.h"
 
 namespace vyn::RegExp {
@@ -18,7 +19,8 @@ public:
     static constexpr int64_t kStepsPerAttempt = 256;
 
     // groups: the highest group number of the program; only slots up to it are ever written.
-    executor(const wchar_t* code, int groups, const wchar_t* text, match_result& result);
+    executor(const wchar_t* code, const charset_index& lists, int groups, const wchar_t* text,
+             match_result& result);
 
     // Runs the program once from position s; on success slot 0 spans the match.
     bool attempt(const wchar_t* s);
@@ -31,7 +33,10 @@ private:
     ptrdiff_t repeat(const wchar_t* node) const;
     bool spend(int64_t steps);
 
+    bool inList(const wchar_t* list, wchar_t c) const { return lists_.contains(code_, list, c); }
+
     const wchar_t* code_;
+    const charset_index& lists_;
     const wchar_t* bol_;
     const wchar_t* input_ = nullptr;
     const wchar_t** starts_;

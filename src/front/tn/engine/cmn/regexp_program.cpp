@@ -12,7 +12,8 @@ program::program(const program& other)
       firstChar_(other.firstChar_),
       anchored_(other.anchored_),
       requiredLength_(other.requiredLength_),
-      groups_(other.groups_) {
+      groups_(other.groups_),
+      lists_(other.lists_) {
     if (other.code_) {
         code_ = std::make_unique<wchar_t[]>(static_cast<size_t>(length_));
         std::wmemcpy(code_.get(), other.code_.get(), static_cast<size_t>(length_));
@@ -40,6 +41,7 @@ int program::compile(const wchar_t* pattern) {
     code_ = std::move(code);
     length_ = words;
     groups_ = writer.groups();
+    lists_.build(code_.get(), length_);
     deriveHints(flags);
     return 0;
 }
@@ -77,7 +79,7 @@ bool program::match(const wchar_t* text, match_result& result) const {
     if (!text || !code_ || code_[0] != kMagic) return false;
     if (required_ && !std::wcsstr(text, required_)) return false;
 
-    executor exec(code_.get(), groups_, text, result);
+    executor exec(code_.get(), lists_, groups_, text, result);
     bool found = false;
     if (anchored_) {
         found = exec.attempt(text);
@@ -90,12 +92,11 @@ bool program::match(const wchar_t* text, match_result& result) const {
     }
     if (!found) return false;
 
-    int count = 0;
-    while (count < kSlots && result.starts_[static_cast<size_t>(count)]) {
-        if (!result.ends_[static_cast<size_t>(count)]) result.ends_[static_cast<size_t>(count)] = result.starts_[static_cast<size_t>(count)];
-        ++count;
-    }
-    result.count_ = count;
+    // Slots count from 0 while their start is set; an unset end is taken as the start.
+    size_t count = 0;
+    for (; count < static_cast<size_t>(kSlots) && result.starts_[count]; ++count)
+        if (!result.ends_[count]) result.ends_[count] = result.starts_[count];
+    result.count_ = static_cast<int32_t>(count);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "front/tn/engine/cmn/regexp_charsets.h"
 #include "front/tn/engine/cmn/regexp_results.h"
 
 namespace vyn::RegExp {
@@ -39,6 +40,7 @@ private:
     const wchar_t* required_ = nullptr;  // a literal every match contains, inside code_
     int32_t requiredLength_ = 0;
     int groups_ = 0;  // number of groups
+    charset_index lists_;
 };
 
 }  // namespace vyn::RegExp

@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
+#include <unordered_map>
 #include <sstream>
 #include <vector>
 
@@ -39,7 +40,20 @@ bool CXMLDOMHandler::endDocument() {
 
 bool CXMLDOMHandler::startElement(const wchar_t* name, const wchar_t** attributes, size_t count) {
     auto* element = new CXMLElement(name);
-    for (size_t i = 0; i < count; ++i) element->setAttribute(attributes[2 * i], attributes[2 * i + 1]);
+    if (count <= 8) {
+        for (size_t i = 0; i < count; ++i) element->setAttribute(attributes[2 * i], attributes[2 * i + 1]);
+    } else {
+        // Many attributes: the same outcome as setAttribute in order (a repeated name keeps its first
+        // place and takes the last value) without searching the list for every pair.
+        std::unordered_map<std::wstring, size_t> last;  // name -> index of its last pair
+        for (size_t i = 0; i < count; ++i) last[attributes[2 * i]] = i;
+        for (size_t i = 0; i < count; ++i) {
+            auto it = last.find(attributes[2 * i]);
+            if (it == last.end()) continue;  // placed at its first occurrence already
+            element->appendNewAttribute(it->first, attributes[2 * it->second + 1]);
+            last.erase(it);
+        }
+    }
     if (!append(element)) return false;
     m_stack->push_back(element);
     return true;

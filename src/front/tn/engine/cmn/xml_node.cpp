@@ -365,12 +365,16 @@ CXMLAttribute* CXMLAttribList::find(const std::wstring& name) const {
 
 bool CXMLAttribList::add(CXMLAttribute* attr) {
     if (find(attr->m_name)) return false;
+    append(attr);
+    return true;
+}
+
+void CXMLAttribList::append(CXMLAttribute* attr) {
     CXMLAttribute* tail = m_sentinel.m_prev;
     attr->m_prev = tail;
     attr->m_next = &m_sentinel;
     tail->m_next = attr;
     m_sentinel.m_prev = attr;
-    return true;
 }
 
 bool CXMLAttribList::remove(CXMLAttribute* attr) {
@@ -414,6 +418,10 @@ bool CXMLElement::setAttribute(const std::wstring& name, const std::wstring& val
     }
     m_attributes.add(new CXMLAttribute(name, value));
     return true;
+}
+
+void CXMLElement::appendNewAttribute(const std::wstring& name, const std::wstring& value) {
+    m_attributes.append(new CXMLAttribute(name, value));
 }
 
 void CXMLElement::removeAttribute(const std::wstring& name) {

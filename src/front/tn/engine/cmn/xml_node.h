@@ -142,6 +142,10 @@ public:
     CXMLAttribute* next(const CXMLAttribute* attr) const;
 
 private:
+    friend class CXMLElement;
+    // Appends attr whose name the caller knows to be new.
+    void append(CXMLAttribute* attr);
+
     CXMLAttribute m_sentinel;
 };
 
@@ -161,6 +165,10 @@ public:
     const CXMLAttribList& attributes() const { return m_attributes; }
 
 private:
+    friend class CXMLDOMHandler;
+    // Appends an attribute whose name the caller knows to be new.
+    void appendNewAttribute(const std::wstring& name, const std::wstring& value);
+
     CXMLAttribList m_attributes;
 };
 

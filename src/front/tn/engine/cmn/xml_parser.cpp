@@ -5,6 +5,7 @@
 #include <cwchar>
 #include <cwctype>
 #include <new>
+#include <unordered_map>
 #include <vector>
 
 namespace vyn::xml {
@@ -203,7 +204,8 @@ void CXMLSAXParser::scanStartTag() {
     const std::wstring name(r.buffer() + nameStart, r.skipName());
     r.skipWhiteSpace();
 
-    std::vector<std::wstring> strings;  // name, value, name, value, ...
+    std::vector<std::wstring> strings;              // name, value, name, value, ...
+    std::unordered_map<std::wstring, size_t> seen;  // how often each name came before
     bool empty = false;
     for (;;) {
         const wchar_t c = r.peek();
@@ -232,8 +234,10 @@ void CXMLSAXParser::scanStartTag() {
         const wchar_t* value = senseAttribValue(XML_ERROR_START_TAG, valueLength);
         if (!value) return;
         r.skipWhiteSpace();
-        for (size_t i = 0; i < strings.size(); i += 2)
-            if (strings[i] == attrName) emitError(XML_ERROR_START_TAG, L"Multiple value for one attribute specified");
+        // One report for every earlier pair of the same name.
+        size_t& earlier = seen[attrName];
+        for (size_t i = 0; i < earlier; ++i) emitError(XML_ERROR_START_TAG, L"Multiple value for one attribute specified");
+        ++earlier;
         strings.push_back(std::move(attrName));
         strings.emplace_back(value, valueLength);
     }

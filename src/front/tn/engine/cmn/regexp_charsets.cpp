@@ -1,0 +1,69 @@
+#include "front/tn/engine/cmn/regexp_charsets.h"
+
+#include <algorithm>
+#include <cwchar>
+
+#include "front/tn/engine/cmn/regexp_opcodes.h"
+
+namespace vyn::RegExp {
+
+namespace {
+
+bool scan(const wchar_t* list, wchar_t c) {
+    for (; *list; ++list)
+        if (*list == c) return true;
+    return false;
+}
+
+}  // namespace
+
+void charset_index::build(const wchar_t* code, int length) {
+    entries_.clear();
+    runs_.clear();
+    std::vector<Run> runs;
+    // Nodes lie one after the other; only ANYOF, ANYBUT and EXACTLY carry text after the node.
+    for (int p = 1; p + kNodeWords <= length;) {
+        const int op = code[p];
+        p += kNodeWords;
+        if (op != ANYOF && op != ANYBUT && op != EXACTLY) continue;
+        const wchar_t* text = code + p;
+        const size_t n = std::wcslen(text);
+        if (op != EXACTLY && n >= kIndexedLength) {
+            // Ranges are written in ascending order, so one pass collects runs of consecutive
+            // characters; the runs are then sorted and merged.
+            runs.clear();
+            for (size_t i = 0; i < n; ++i) {
+                const auto v = static_cast<int32_t>(text[i]);
+                if (!runs.empty() && static_cast<int64_t>(v) == static_cast<int64_t>(runs.back().hi) + 1)
+                    runs.back().hi = v;
+                else
+                    runs.push_back({v, v});
+            }
+            std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.lo < y.lo; });
+            const auto first = static_cast<uint32_t>(runs_.size());
+            for (const Run& r : runs) {
+                if (runs_.size() > first && static_cast<int64_t>(r.lo) <= static_cast<int64_t>(runs_.back().hi) + 1)
+                    runs_.back().hi = std::max(runs_.back().hi, r.hi);
+                else
+                    runs_.push_back(r);
+            }
+            entries_.push_back({p, first, static_cast<uint32_t>(runs_.size()) - first});
+        }
+        p += static_cast<int>(n) + 1;
+    }
+}
+
+bool charset_index::contains(const wchar_t* code, const wchar_t* list, wchar_t c) const {
+    if (entries_.empty()) return scan(list, c);
+    const auto offset = static_cast<int32_t>(list - code);
+    const auto e = std::lower_bound(entries_.begin(), entries_.end(), offset,
+                                    [](const Entry& x, int32_t o) { return x.offset < o; });
+    if (e == entries_.end() || e->offset != offset) return scan(list, c);
+    const Run* begin = runs_.data() + e->first;
+    const Run* end = begin + e->count;
+    const Run* r = std::upper_bound(begin, end, static_cast<int32_t>(c),
+                                    [](int32_t v, const Run& x) { return v < x.lo; });
+    return r != begin && static_cast<int32_t>(c) <= (r - 1)->hi;
+}
+
+}  // namespace vyn::RegExp
