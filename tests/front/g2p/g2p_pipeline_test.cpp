@@ -139,12 +139,14 @@ TEST(G2pModel, DamagedBlocksFailCleanly) {
     for (int16_t bad : {int16_t(2466), int16_t(-2)}) {
         tts::tools::ByteWriter x = w;
         x.i32(2).i16(bad).i16(-1);
-        tts::Cursor c(x.str());
+        const std::string bytes = x.str();
+        tts::Cursor c(bytes);
         EXPECT_FALSE(g2p_model(c, "v0.5.0").ok()) << bad;
     }
     tts::tools::ByteWriter neg = w;
     neg.i32(-1);
-    tts::Cursor c(neg.str());
+    const std::string bytes = neg.str();
+    tts::Cursor c(bytes);
     EXPECT_FALSE(g2p_model(c, "v0.5.0").ok());
 }
 
@@ -154,14 +156,14 @@ struct Fixture : testing::Test {
 
 TEST_F(Fixture, DictionaryClassifierAndWalk) {
     std::vector<Sentence> s = {{W("银行"), W("行"), W("业"), W("行人"), W("阿姨"), W("x行"), W("行行好", "v"),
-                                W("长"), W("我", "r"), W("长大", "v")}};
+                                W("长"), W("我", "r"), W("长大", "v"), W("银x人"), W("银行行"), W("业")}};
     testing::internal::CaptureStderr();
     model->get_phonemes(s);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     std::vector<std::string> got;
     for (const auto& w : s[0]) got.push_back(spell(w));
     EXPECT_EQ(got, (std::vector<std::string>{"yin2 hang2", "hang2", "ye4", "xing2 ren2", "a1 yi2", "", "hao3", "chang2",
-                                             "wo6", "zhang3 da4"}));
+                                             "wo6", "zhang3 da4", "yin2 ren2", "yin2 hang2 hang2", "ye4"}));
     EXPECT_EQ(s[0][9].pron_fixed, 1);
     EXPECT_EQ(s[0][0].pron_fixed, 0);
     // phonemes: y-less yin2 -> 0 initial dropped; hang2 -> h + ang

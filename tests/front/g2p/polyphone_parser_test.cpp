@@ -42,6 +42,7 @@ TEST(PolyphoneParser, RuleLineErrors) {
         {"  MatchChar(1,1,\"a\") : ka3", ""},
         {"MatchWord(1,1,\"\") : ka3", ""},
         {"POS(1,\"\") : ka3", ""},
+        {"POS(1,\"a\") POS(1,\"b\") : ka3", ""},  // the later operand replaces the earlier one
         {"MatchChar(1,1,\"\") : ka3", "illegal string at col 16, in line 2 \n"},
         {"MatchChar(1,1,\"a) : ka3", "illegal string at col 14, in line 2 \n"},
         {"MatchChar(2,1,\"a\") : ka3", "end pos shoule be larger than start pos at col 13, in line 2 \n"},
