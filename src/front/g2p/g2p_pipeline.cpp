@@ -167,19 +167,26 @@ void g2p_model::makePhonemes(std::vector<Sentence>& sentences, std::vector<SsmlR
         const SsmlRecords* records = infos && s < infos->size() ? &(*infos)[s] : nullptr;
         size_t j = 0;
         for (core_type::word& word : sentences[s]) {
+            // Records belong to characters: a word without syllables passes over all of its own.
             if (word.syllables.empty()) {
-                ++j;
+                j += word.char_count;
                 continue;
             }
             const size_t m = word.syllables.size();
             for (size_t i = 0; i < m; ++i) {
                 core_type::syllable& syl = word.syllables[i];
-                if (syl.pinyin == kErhuaPinyin || syl.pinyin >= inventory_.size()) continue;
+                if (syl.pinyin == kErhuaPinyin || syl.pinyin >= inventory_.size()) {
+                    ++j;  // the 儿 of an erhua still has its record
+                    continue;
+                }
                 std::string pinyin = inventory_[syl.pinyin];
                 if (m >= 2 && i == m - 2 && word.syllables[m - 1].pinyin == kErhuaPinyin) pinyin += 'r';
                 if (m == 1 && word.text == "\u5466") syl.tone = 5;  // 呦
                 std::string initial, final;
-                if (!separatePinyin(pinyin, syl.tone, initial, final)) continue;
+                if (!separatePinyin(pinyin, syl.tone, initial, final)) {
+                    ++j;
+                    continue;
+                }
                 core_type::phoneme attrs;
                 if (records && j < records->size()) {
                     const auto& r = (*records)[j];

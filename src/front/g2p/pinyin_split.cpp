@@ -80,14 +80,18 @@ void g2p_model::separateWords(std::vector<Sentence>& sentences, std::vector<Ssml
         const SsmlRecords* records = infos && s < infos->size() ? &(*infos)[s] : nullptr;
         size_t k = 0;
         for (core_type::word& word : sentences[s]) {
+            // Records belong to characters: a word without syllables passes over all of its own.
             if (word.syllables.empty()) {
-                ++k;
+                k += word.char_count;
                 continue;
             }
             const size_t m = word.syllables.size();
             for (size_t i = 0; i < m; ++i) {
                 core_type::syllable& syl = word.syllables[i];
-                if (syl.pinyin == kErhuaPinyin || syl.pinyin >= inventory_.size()) continue;
+                if (syl.pinyin == kErhuaPinyin || syl.pinyin >= inventory_.size()) {
+                    ++k;  // the 儿 of an erhua still has its record
+                    continue;
+                }
                 std::string pinyin = inventory_[syl.pinyin];
                 if (m >= 2 && i == m - 2 && word.syllables[m - 1].pinyin == kErhuaPinyin) {
                     pinyin += 'r';
@@ -95,7 +99,10 @@ void g2p_model::separateWords(std::vector<Sentence>& sentences, std::vector<Ssml
                     syl.tone = 5;
                 }
                 std::string initial, final;
-                if (!separatePinyin(pinyin, syl.tone, initial, final)) continue;
+                if (!separatePinyin(pinyin, syl.tone, initial, final)) {
+                    ++k;
+                    continue;
+                }
                 core_type::phoneme attrs;
                 if (records && k < records->size()) {
                     const auto& r = (*records)[k];

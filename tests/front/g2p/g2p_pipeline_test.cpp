@@ -255,6 +255,34 @@ TEST_F(Fixture, SsmlOverrides) {
     EXPECT_EQ(spell(s[0][0]), "yin2 xing2");
 }
 
+// Each syllable's phonemes carry the SSML values of its own character, also after an erhua and a
+// punctuation word of several characters.
+TEST_F(Fixture, SsmlValuesFollowTheCharacters) {
+    std::vector<Sentence> s = {{W("花"), W("儿"), W("……", "ws"), W("银行")}};
+    g2p::SsmlRecords r(6);
+    for (size_t i = 0; i < r.size(); ++i) {
+        r[i].prosody.pitch = std::to_wstring(i);
+        r[i].actionType = L"act" + std::to_wstring(i);
+        r[i].brk.strength = L"weak";
+    }
+    std::vector<g2p::SsmlRecords> infos = {r};
+    EXPECT_TRUE(model->get_phonemes(s, infos));
+    ASSERT_EQ(s[0].size(), 3u);
+    EXPECT_EQ(s[0][0].phonemes[0].extra1, "0");
+    ASSERT_EQ(s[0][2].phonemes.size(), 3u);  // yin: one final; hang: initial and final
+    EXPECT_EQ(s[0][2].phonemes[0].extra1, "4");
+    EXPECT_EQ(s[0][2].phonemes[2].extra1, "5");
+    EXPECT_EQ(s[0][2].phonemes[2].extra6, "act5");
+    EXPECT_EQ(s[0][2].phonemes[2].extra4, "");  // the pipeline leaves the break texts empty
+    // The separate phoneme pass takes the break texts as well.
+    for (auto& w : s[0]) w.phonemes.clear();
+    model->all_separate_pinyin(s, infos);
+    EXPECT_EQ(s[0][2].phonemes[2].extra1, "5");
+    EXPECT_EQ(s[0][2].phonemes[2].extra4, "weak");
+    EXPECT_EQ(s[0][0].phonemes.size(), 2u);
+    EXPECT_EQ(s[0][0].phonemes[1].text, "uar");
+}
+
 TEST(G2pContext, Windows) {
     const auto m = load(blockBytes(fixture()));
     Sentence words;
