@@ -2,15 +2,12 @@
 // it keeps are applied to a sentence whose words carry readings already.
 #include <cstddef>
 #include <cstdint>
-#include <cstdio>
 #include <string>
 
 #include "front/g2p/g2p.h"
 #include "writers/byte_writer.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const bool quiet = std::freopen("/dev/null", "w", stderr) != nullptr;
-    (void)quiet;
     tts::tools::ByteWriter w;
     w.u32(0).u32(0).i32(0).u32(0).i32(0);  // empty dictionaries
     w.block32(std::string(reinterpret_cast<const char*>(data), size));
