@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <set>
+
 #include "g2p_test_util.h"
 #include "writers/g2p_block_writer.h"
 #include "writers/trie_image_writer.h"
@@ -312,6 +315,14 @@ TEST(G2pContext, Windows) {
     EXPECT_EQ(f[18], "LEN+2=_");
     EXPECT_EQ(f[19], "POSINWORD=E");
     EXPECT_EQ(f[31], "POS-1,POS0,POS+1=r,n,a");
+    // Every feature names one of the classifier templates, each template once.
+    std::set<std::string> names;
+    for (const std::string& feature : f) {
+        const std::string name = feature.substr(0, feature.find('='));
+        EXPECT_NE(std::find(feature_str.begin(), feature_str.end(), name), feature_str.end()) << feature;
+        EXPECT_TRUE(names.insert(name).second) << feature;
+    }
+    EXPECT_EQ(names.size(), kFeatureTemplateCount);
     for (int wi : {0, 1, 5}) {
         f.clear();
         g2p_model::gen_mecontext(words, chars, wi, 2, wp, ip, f);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
 
 #include "writers/maxent_writer.h"
 
@@ -120,6 +121,20 @@ TEST(Maxent, ChoiceComparesWithThePreviousClass) {
     EXPECT_EQ(first, "header");
     EXPECT_NEAR(m.eval({"f=1"}, "a1"), 0.6, 1e-5);
     EXPECT_EQ(m.eval({"f=1"}), "c3");
+}
+
+TEST(Maxent, TextFormFromAFile) {
+    const std::string path = testing::TempDir() + "/maxent_text_form.txt";
+    {
+        std::ofstream out(path);
+        out << "model\n1\nLC-1=c\n2\nx1\ny2\n2 0 1 \n2\n0.5\n-0.5\n";
+    }
+    MaxentModel m;
+    ASSERT_TRUE(m.load(path));
+    EXPECT_NEAR(m.eval({"LC-1=c"}, "x1"), 0.731059, 1e-6);
+    MaxentModel missing;
+    EXPECT_FALSE(missing.load(path + ".none"));
+    EXPECT_TRUE(missing.empty());
 }
 
 TEST(Maxent, TextFormClassLists) {
