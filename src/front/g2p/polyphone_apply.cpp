@@ -1,7 +1,7 @@
 // Applying the polyphone rules to one sentence: a word with a word section is decided as a whole,
 // otherwise each character with a char section on its own; the first rule that applies wins.
 #include "front/g2p/g2p.h"
-#include "front/tn/engine/cmn/str.h"
+#include "front/g2p/utf32_text.h"
 
 namespace g2p {
 
@@ -27,7 +27,7 @@ void g2p_model::process_polyphone(Sentence& sentence) const {
     for (size_t i = 0; i < sentence.size(); ++i) {
         core_type::word& word = sentence[i];
         if (word.pos == "i" || word.pos == "j" || word.pos == "nr" || word.pron_fixed) continue;
-        const std::wstring text = vyn::str::mbstowcs(word.text, vyn::str::eUTF8);
+        const std::wstring text = widen_utf8(word.text);
         const auto entry = wordRules.find(text);
         if (entry != wordRules.end()) {
             if (const auto* reading = decide(entry->second, sentence, static_cast<int>(i), 0)) {

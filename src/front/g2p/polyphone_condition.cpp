@@ -4,13 +4,13 @@
 #include <initializer_list>
 #include <string_view>
 
-#include "front/tn/engine/cmn/str.h"
+#include "front/g2p/utf32_text.h"
 
 namespace vyn::tts::Putonghua::NPolyphone {
 
 namespace {
 
-std::wstring widen(const std::string& s) { return vyn::str::mbstowcs(s, vyn::str::eUTF8); }
+std::wstring widen(const std::string& s) { return g2p::widen_utf8(s); }
 
 bool valid(const Sentence& s, long i) { return i >= 0 && i < static_cast<long>(s.size()); }
 

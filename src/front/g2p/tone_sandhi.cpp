@@ -5,13 +5,13 @@
 #include <string>
 
 #include "front/g2p/g2p.h"
-#include "front/tn/engine/cmn/str.h"
+#include "front/g2p/utf32_text.h"
 
 namespace g2p {
 
 namespace {
 
-std::wstring widen(const std::string& s) { return vyn::str::mbstowcs(s, vyn::str::eUTF8); }
+std::wstring widen(const std::string& s) { return widen_utf8(s); }
 
 // Character i of t, 0 when t is shorter (a word with more syllables than characters).
 wchar_t charAt(const std::wstring& t, long i) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "front/g2p/polyphone_rules.h"
+#include "front/g2p/utf32_text.h"
 #include "front/tn/engine/cmn/cmn_charstream.h"
 #include "front/tn/engine/cmn/str.h"
 #include "g2p_test_util.h"
@@ -89,6 +90,15 @@ TEST(PolyphoneCondition, Evaluation) {
         ASSERT_TRUE(c) << k.condition;
         EXPECT_EQ(c->evaluate(k.sentence, k.word, k.chr), k.expected) << k.condition << " at " << k.word;
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Utf32Text, MatchesTheConverter) {
+    for (const std::string s : {"", "abc", "比较差", "\xF0\x9F\x98\x80x", "\xE3\x80\x80,\xEF\xBC\x8C"})
+        EXPECT_EQ(g2p::widen_utf8(s), vyn::str::mbstowcs(s, vyn::str::eUTF8)) << s;
 }
 
 }  // namespace
