@@ -80,6 +80,12 @@ TEST_F(RealHmmVoiceTest, SpeaksTheEnginesSegmentsThroughTheExportedFunctions) {
         for (int capacity : {2, 3, 4096}) {
             EXPECT_EQ(realvoice::read(h, text, capacity), want) << "speed " << speed << ", capacity " << capacity;
         }
+        // An utterance abandoned after its first segment leaves nothing behind in the generator.
+        std::vector<char> buf(2000);
+        int len = static_cast<int>(buf.size());
+        synthesis(h, "a n pau o", buf.data(), len);
+        ASSERT_EQ(len, static_cast<int>(buf.size()));
+        EXPECT_EQ(realvoice::read(h, text, 4096), want) << "speed " << speed << " after an abandoned utterance";
         finalize(h);
     }
 }

@@ -144,6 +144,12 @@ TEST_F(RealNeuralVoiceTest, ChunkSizesGiveTheSameSamplesAndTheTotalTimeCountsThe
             EXPECT_EQ(chunked, whole) << c.language << " read with capacity " << capacity;
             EXPECT_FLOAT_EQ(getTotalTime(h), static_cast<float>(chunked.size() / 16000.0));
         }
+        // An utterance abandoned half-way leaves nothing behind in the networks or the vocoder.
+        std::vector<char> buf(20000);
+        int len = static_cast<int>(buf.size());
+        synthesis(h, c.text.c_str(), buf.data(), len);
+        ASSERT_EQ(len, static_cast<int>(buf.size()));
+        EXPECT_EQ(realvoice::read(h, c.text, 4096), whole) << c.language << " after an abandoned utterance";
         finalize(h);
     }
 }
