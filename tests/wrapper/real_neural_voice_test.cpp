@@ -196,6 +196,26 @@ TEST_F(RealNeuralVoiceTest, CepstrumKeyChoosesTheVocodersConversion) {
     EXPECT_NE(direct, mel);
 }
 
+TEST_F(RealNeuralVoiceTest, EchoTapsReachTheVocoder) {
+    void* h = realvoice::open(0, 'c', neuralData('c', {}));
+    ASSERT_NE(h, nullptr);
+    const std::vector<short> dry = realvoice::read(h, kMandarin, 4096);
+    addEcho(h, 0.5f, 0.5f);  // taps {0, 8000 samples}, gains {1, 0.5} scaled to unit norm
+    const std::vector<short> wet = realvoice::read(h, kMandarin, 4096);
+    ASSERT_EQ(wet.size(), dry.size());
+    ASSERT_GT(dry.size(), 16000u);
+    const float direct = 1.0f / std::sqrt(1.25f), delayed = 0.5f / std::sqrt(1.25f);
+    int mismatches = 0;
+    for (size_t i = 0; i < dry.size(); ++i) {
+        const float want = direct * dry[i] + (i >= 8000 ? delayed * dry[i - 8000] : 0.0f);
+        if (std::fabs(want) > 30000.0f) continue;  // near clipping the sum is not linear
+        // Both signals were truncated to integers: allow for that.
+        if (std::fabs(wet[i] - want) > 2.5f) ++mismatches;
+    }
+    EXPECT_EQ(mismatches, 0);
+    finalize(h);
+}
+
 TEST_F(RealNeuralVoiceTest, DebugFileReceivesTheVocodersTraceUntilItIsTakenAway) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path() /
                                       ("real_voice_trace_" + std::to_string(::getpid()));
