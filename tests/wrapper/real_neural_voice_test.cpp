@@ -163,6 +163,7 @@ TEST_F(RealNeuralVoiceTest, DurationsFollowTheQuestionColumnsOfTheVoicesLanguage
     } cases[] = {
         {'c', "sil a n a sil"},
         {'c', "a sil"},
+        {'c', "a"},  // a lone phone is split equally and, being the last, never scaled
         {'c', "sil n i h ao sil"},
         {'e', "pau aa l aa pau"},
         {'e', "pau hh ax pau"},
