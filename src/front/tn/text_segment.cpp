@@ -2,12 +2,26 @@
 // classifiable prefixes.
 #include "front/tn/text_segment.h"
 
+#include <algorithm>
+
 #include "front/tn/do_normalization.h"
 #include "front/tn/symbol_detect.h"
 
 namespace vyn::tts::Putonghua {
 
 namespace {
+
+// Classifying a run tries ever shorter prefixes of it, and a run that no prefix of classifies is
+// tried again from its next character, so the work grows with the cube of a run's length. Runs are
+// therefore examined in stretches of at most kMaxRun characters (longer runs are rare in real text:
+// no expression of the rules is that long), and once the classification work of one text exceeds a
+// generous allowance, the rest of the text is examined in short stretches tried whole only, so that
+// no text can make segmentation take more than linear time.
+constexpr size_t kMaxRun = 256;
+constexpr size_t kWorkPerCharacter = 64;
+constexpr size_t kBaseWork = 1 << 16;
+constexpr size_t kShortRun = 32;
+constexpr int kShortTries = 1;
 
 bool isFullWidthAlnum(wchar_t c) {
     return (c >= 0xFF10 && c <= 0xFF19) || (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A);
@@ -31,16 +45,28 @@ void CTextSegment::detectSymbols(const std::wstring& text, std::vector<CTextPiec
     const size_t size = text.size();
     size_t pos = 0;  // the rest of the text starts here
     std::wstring candidate;
+    const size_t allowance = kBaseWork + kWorkPerCharacter * size;
+    size_t work = 0;
+    // The run found last, by absolute positions: what is left of it after a piece was taken from its
+    // front is the run the expression finds again, so it is not searched for a second time.
+    size_t runEnd = 0;
     while (pos < size) {
-        vyn::RegExp::match_result m;
-        if (!symbols.compiled() || !symbols.match(text.c_str() + pos, &m)) {
-            CTextPiece plain;
-            plain.text = text.substr(pos);
-            out.push_back(std::move(plain));
-            return;
+        size_t s = 0;
+        size_t length = 0;
+        if (pos < runEnd) {
+            length = runEnd - pos;
+        } else {
+            vyn::RegExp::match_result m;
+            if (!symbols.compiled() || !symbols.match(text.c_str() + pos, &m)) {
+                CTextPiece plain;
+                plain.text = text.substr(pos);
+                out.push_back(std::move(plain));
+                return;
+            }
+            s = static_cast<size_t>(m.substart(0));
+            length = static_cast<size_t>(m.sublength(0));
+            runEnd = pos + s + length;
         }
-        const size_t s = static_cast<size_t>(m.substart(0));
-        size_t k = static_cast<size_t>(m.sublength(0));
         if (pos + s >= size) {
             // An empty match at the very end: what is left is plain text.
             CTextPiece plain;
@@ -53,8 +79,13 @@ void CTextSegment::detectSymbols(const std::wstring& text, std::vector<CTextPiec
             plain.text = text.substr(pos, s);
             out.push_back(std::move(plain));
         }
+        const bool constrained = work > allowance;
+        size_t k = std::min(length, constrained ? kShortRun : kMaxRun);
+        int tries = constrained ? kShortTries : -1;
         bool classified = false;
-        while (k > 0) {
+        while (k > 0 && tries != 0) {
+            if (tries > 0) --tries;
+            work += k;
             candidate.assign(text, pos + s, k);
             CTextPiece piece;
             CSymbolDetect::detectFormat(symbolRules, candidate, piece.type, piece.format, piece.mode);

@@ -113,6 +113,7 @@ TEST(BuiltinReading, MeasuresSignsAndCodes) {
         {L"ABC", L"ＡＢＣ", L"model", L"model"},
         {L"2×3", L"二乘以三", L"number", L"expression"},
         {L"行-政", L"行政", L"symbol", L"ignore"},
+        {L"甲   乙", L"甲乙", L"kong", L"ignore"},
         {L"他说：“好”", L"他说：“好”", L"puncoriginal", L"str"},
         {L"test@abc.com", L"ｔｅｓｔ艾特ａｂｃ点ｃｏｍ", L"net", L"email"},
         {L"www.example.com", L"ｗｗｗ点ｅｘａｍｐｌｅ点ｃｏｍ", L"net", L"url"},
