@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "common/log.h"
 #include "vocoder/acoustic_frame.h"
 #include "vocoder/mlpg.h"
 #include "vocoder/trace.h"
@@ -23,8 +24,6 @@
             ::voc::timingLine(__FILE__, __func__, __LINE__, label " %f", getTimeLen2(start, now_)); \
         }                                                                                 \
     } while (0)
-
-#include "common/log.h"
 
 namespace {
 constexpr long kCollectPollNs = 1000;
@@ -240,7 +239,7 @@ void pipevocoder::copyWav(const float* acc, int start, char* output, int count, 
             }
             y = volume * s;
         }
-        out[static_cast<size_t>(k)] = y > 32767.0f ? 32767 : (y < -32768.0f ? -32768 : static_cast<short>(y));
+        out[static_cast<size_t>(k)] = voc::toPcm16(y, -32768);
     }
     std::memcpy(output, out.data(), sizeof(short) * static_cast<size_t>(count));
     VOC_TRACE("leave copyWav");

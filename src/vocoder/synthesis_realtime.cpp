@@ -95,7 +95,7 @@ int noiseRow(int pulse_index) {
 float fastExp(float x) {
     float y = x * 12102203.0f + 1065353216.0f;
     y = std::min(y, 2139095040.0f);
-    y = std::max(y, 0.0f);
+    y = y > 0.0f ? y : 0.0f;  // also takes a NaN to 0 before the integer conversion
     const int32_t i = static_cast<int32_t>(y);
     const uint32_t mb = (static_cast<uint32_t>(i) & 0x7FFFFFu) | 0x3F800000u;
     const uint32_t eb = static_cast<uint32_t>(i) & 0x7F800000u;

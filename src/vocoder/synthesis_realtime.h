@@ -74,6 +74,15 @@ int noiseRow(int pulse_index);
 void renderPulse(float voicing, int interval, float* const* spectrum, float* const* aperiodicity,
                  const PulseFrames& at, int noise_row, WorldSynthesizer* synth);
 
+// A sample clipped to [lowest, 32767] and truncated toward zero; a NaN (only from non-finite frames)
+// becomes 0.
+inline short toPcm16(float y, int lowest) {
+    if (y > 32767.0f) return 32767;
+    if (y < static_cast<float>(lowest)) return static_cast<short>(lowest);
+    if (!(y == y)) return 0;
+    return static_cast<short>(y);
+}
+
 // Fast approximations of the per-bin amplitude and phase terms.
 float fastExp(float x);
 float approxCos(float phi);

@@ -61,7 +61,8 @@ int prepareSubThreadData2(float seconds_per_frame, int frame_count, float* const
 void finishSubThread(std::vector<std::thread>* threads, VocoderThreadList* records);
 
 namespace voc {
-// Sleep between looks at a record's start flag while a pass renders.
+// Sleep between looks at a record's start flag while a pass renders. A pass of 32 frames renders in a
+// few hundred microseconds; sleeping 2 ms per look would dominate the cost of streaming.
 constexpr long kStartPollNs = 20000;
 void sleepNs(long ns);
 }  // namespace voc

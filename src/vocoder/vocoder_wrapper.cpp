@@ -203,7 +203,7 @@ void Synthesis_cep(WorldSynthesizer* synth, const float* f0, int n, float* const
     }
     pcm.reserve(static_cast<size_t>(y));
     for (float x : acc) {
-        pcm.push_back(x > 32767.0f ? 32767 : (x < -32767.0f ? -32767 : static_cast<short>(x)));
+        pcm.push_back(voc::toPcm16(x, -32767));
     }
 }
 
@@ -310,7 +310,7 @@ void beginSynthesis_mt(VocoderThreadList* records, float volume, std::vector<sho
     pcm.reserve(acc.size());
     for (float& x : acc) {
         x *= volume;
-        pcm.push_back(x > 32767.0f ? 32767 : (x < -32767.0f ? -32767 : static_cast<short>(x)));
+        pcm.push_back(voc::toPcm16(x, -32767));
     }
 }
 

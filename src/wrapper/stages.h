@@ -44,8 +44,9 @@ public:
     virtual int count() const = 0;
     // True once compile() has run.
     virtual bool compiled() const = 0;
-    // Compiles the questions into their matching tables.
-    virtual void compile() = 0;
+    // Compiles the questions into their matching tables; false when the set cannot be compiled (it then
+    // stays uncompiled).
+    virtual bool compile() = 0;
     // Writes labels.size() rows of count() floats into `rows` (room provided by the caller), in label
     // order: element k of a row is 1.0 when question k holds for that label, else 0.0. Allocates nothing.
     virtual void oneHot(const std::vector<std::string>& labels, float* rows) = 0;

@@ -68,6 +68,18 @@ int TTSHMMModel::init(const char* front, long frontLength, const char* data, lon
 }
 
 void TTSHMMModel::synthesis(const char* text, char* out, int& len) {
+    try {
+        synthesize(text, out, len);
+    } catch (...) {
+        // A stage failed in the middle of the utterance: drop it whole.
+        labels.clear();
+        readPos = writePos = nextLabel = 0;
+        len = 0;
+        throw;
+    }
+}
+
+void TTSHMMModel::synthesize(const char* text, char* out, int& len) {
     if (text && *text) {
         timeval start{};
         gettimeofday(&start, nullptr);

@@ -42,6 +42,9 @@ public:
     int nextLabel = 0;
     int segmentSamples = 0;
     int utteranceNumber = -1;
+
+private:
+    void synthesize(const char* text, char* out, int& len);
 };
 
 // The HMM loader run on a loader thread by TTSHMMModel::init.

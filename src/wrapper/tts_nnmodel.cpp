@@ -130,7 +130,10 @@ bool TTSNNModel::loadModelData(const char* data, long dataLength) {
         }
     }
 
-    questions->compile();
+    if (!questions->compile()) {
+        TTS_LOG("question set cannot be compiled");
+        return false;
+    }
     initMemAlloc();
 
     if (!factory.neuralModels) {
@@ -165,6 +168,20 @@ void TTSNNModel::initMemAlloc() {
 }
 
 void TTSNNModel::synthesis(const char* text, char* out, int& len) {
+    try {
+        synthesize(text, out, len);
+    } catch (...) {
+        // A stage failed in the middle of the utterance: drop it whole, so that no later call works on
+        // half-updated buffers.
+        releaseInterMemory();
+        vocoderData = VocoderData();
+        labels.clear();
+        len = 0;
+        throw;
+    }
+}
+
+void TTSNNModel::synthesize(const char* text, char* out, int& len) {
     const int capacity = len >= 2 ? len - (len % 2) : 0;
     if (text && *text) {
         TTS_LOG("start to do ta.");

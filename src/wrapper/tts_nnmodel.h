@@ -84,6 +84,7 @@ public:
     int labelsDone = -1;
 
 private:
+    void synthesize(const char* text, char* out, int& len);
     bool startVocoder();
     void closeDebugFile();
 

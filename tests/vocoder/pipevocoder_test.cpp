@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -7,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "common/log.h"
 #include "test_frames.h"
 #include "vocoder/pipevocoder_wrapper.h"
 
@@ -83,6 +86,30 @@ TEST_F(Streaming, BlockSizesGiveIdenticalPcm) {
         pv.push_and_get(frames.data(), c.shape.count, once, true, true);
         EXPECT_EQ(once, ref) << "a push larger than the block is taken block by block";
     }
+}
+
+TEST_F(Streaming, LongUtterancesSplitAcrossBlockSizes) {
+    // A quiet frame after 501 frames: every block size cuts there, and the output is the same.
+    auto quiet = makeFrames({700, 130.0f, 2, 1, 5.0f});
+    quiet[560 * kDim + 7] = 0.5f;
+    start();
+    const auto ref = stream(quiet, 32);
+    ASSERT_EQ(ref.size(), 699u * 80) << "two parts of 559 and 139 frame steps joined by 80 zeros";
+    for (size_t i = 559 * 80; i < 560 * 80; ++i) ASSERT_EQ(ref[i], 0) << i;
+    start();
+    EXPECT_EQ(stream(quiet, 7), ref);
+
+    // Past 1501 frames the cut falls on the quietest frame of whichever push comes next, so the parts
+    // differ; the length and everything well before the earlier cut do not.
+    auto loud = makeFrames({1600, 130.0f, 2, 1, 5.0f});
+    start();
+    const auto a = stream(loud, 32);
+    start();
+    const auto b = stream(loud, 7);
+    ASSERT_EQ(a.size(), 1599u * 80);
+    ASSERT_EQ(b.size(), a.size());
+    const size_t safe = 1501 * 80 - 2048;
+    EXPECT_TRUE(std::equal(a.begin(), a.begin() + static_cast<long>(safe), b.begin()));
 }
 
 TEST_F(Streaming, EachPushReturnsOnlySamplesNoLaterPulseReaches) {
@@ -226,13 +253,59 @@ TEST_F(Streaming, TraceLinesGoToTheDebugFile) {
     }
 }
 
+TEST_F(Streaming, WholeUtteranceThroughTheFront) {
+    auto frames = makeFrames({100, 120.0f, 2, 1});
+    start();
+    const auto pushed = stream(frames, 32);
+    std::vector<short> pcm = {1, 2, 3};
+    pv.synthesize_sen(1.0f, 1.0f, 1.0f, frames.data(), 100 * kDim + 5, pcm);
+    EXPECT_EQ(pcm, pushed) << "trailing floats short of a frame are ignored";
+    pv.synthesize_sen(2.0f, 1.0f, 1.0f, frames.data(), 100 * kDim, pcm);
+    EXPECT_EQ(pcm.size(), 99u * 160) << "speed 2 doubles the frame period";
+    pv.synthesize_sen(1.0f, 1.0f, 1.0f, frames.data(), kDim - 1, pcm);
+    EXPECT_TRUE(pcm.empty());
+}
+
+TEST_F(Streaming, EchoTapsAndSwitchingThemOff) {
+    auto frames = makeFrames({60, 120.0f, -1});
+    start();
+    const auto dry = stream(frames, 32);
+    const std::vector<float> raw = {1.0f, 0.5f}, gains = {1.0f, 0.5f};
+    const std::vector<int> delays = {0, 300};
+    pv.reset(1.0f, 1.0f, 1.0f, false, 300, &raw, &gains, &delays);
+    const auto wet = stream(frames, 32);
+    ASSERT_EQ(wet.size(), dry.size());
+    for (size_t i = 0; i < 300; ++i) ASSERT_EQ(wet[i], dry[i]) << i;
+    int differ = 0;
+    for (size_t i = 300; i < wet.size(); ++i) differ += wet[i] != dry[i];
+    EXPECT_GT(differ, 1000);
+    pv.reset(1.0f, 1.0f, 1.0f, false, 0, nullptr, nullptr, nullptr);  // lists not read
+    EXPECT_EQ(stream(frames, 32), dry);
+}
+
+TEST_F(Streaming, TimingLinesAtVerboseLevel) {
+    auto frames = makeFrames({40, 120.0f, -1});
+    start();
+    const int saved = sg_log_level;
+    sg_log_level = 4;
+    testing::internal::CaptureStdout();
+    stream(frames, 32);
+    const std::string out = testing::internal::GetCapturedStdout();
+    sg_log_level = saved;
+    EXPECT_NE(out.find("src/vocoder/pipevocoder_wrapper,get_wav(),"), std::string::npos);
+    for (const char* label : {"voc1 ", "voc2 ", "voc3 ", "voc4 ", "voc5 "}) {
+        EXPECT_NE(out.find(label), std::string::npos) << label;
+    }
+    EXPECT_EQ(out.find("enter get_wav"), std::string::npos) << "trace lines need the trace flag";
+}
+
 TEST(PcmOutput, CopyWavClipsTruncatesAndEchoes) {
     pipevocoder pv;
-    std::vector<float> acc = {32767.4f, -32768.6f, -1.7f, 1.9f, 40000.0f};
-    std::vector<short> out(5);
+    std::vector<float> acc = {32767.4f, -32768.6f, -1.7f, 1.9f, 40000.0f, std::nanf("")};
+    std::vector<short> out(6);
     const int off = 0;
-    pv.copyWav(acc.data(), 0, reinterpret_cast<char*>(out.data()), 5, 1.0f, off, {}, {});
-    EXPECT_EQ(out, (std::vector<short>{32767, -32768, -1, 1, 32767}));
+    pv.copyWav(acc.data(), 0, reinterpret_cast<char*>(out.data()), 6, 1.0f, off, {}, {});
+    EXPECT_EQ(out, (std::vector<short>{32767, -32768, -1, 1, 32767, 0}));
 
     std::vector<float> sig(400);
     for (int i = 0; i < 400; ++i) sig[i] = 100.0f + i;

@@ -292,4 +292,26 @@ TEST_F(ContainerTest, StageExceptionsNeverLeaveTheLibrary) {
     EXPECT_EQ(record->liveVocoders.load(), 0);
 }
 
+TEST_F(ContainerTest, NetworkFailingMidUtteranceDropsTheUtterance) {
+    std::string front = fakes::frontModel();
+    tts::StageFactory failing = fakes::makeFactory(record);
+    failing.neuralModels = [](tts::Cursor, const tts::NeuralModelShape& shape) -> std::unique_ptr<tts::NeuralModels> {
+        auto models = std::make_unique<fakes::FakeModels>(shape, 48);
+        models->aco().failAtCall = 3;  // the fourth acoustic segment
+        return models;
+    };
+    tts::registerStages(failing);
+    std::vector<char> acoustic = container(info("1.0"));
+    void* h = addNewModel(front.data(), 4, acoustic.data(), static_cast<long>(acoustic.size()));
+    ASSERT_NE(h, nullptr);
+    std::string text;
+    for (int i = 0; i < 20; ++i) text += "x:10 ";
+    std::vector<int> chunks;
+    readUtterance(h, text.c_str(), 1600, &chunks);
+    ASSERT_GE(chunks.size(), 2u);
+    EXPECT_EQ(chunks.back(), 0);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(readUtterance(h, "", 1600), std::vector<short>{});
+    finalize(h);
+}
+
 }  // namespace

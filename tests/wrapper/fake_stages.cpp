@@ -25,7 +25,10 @@ public:
     explicit FakeQuestions(int count) : count_(count) {}
     int count() const override { return count_; }
     bool compiled() const override { return compiled_; }
-    void compile() override { compiled_ = true; }
+    bool compile() override {
+        compiled_ = true;
+        return true;
+    }
     void oneHot(const std::vector<std::string>& labels, float* rows) override {
         if (!compiled_) throw std::logic_error("question set used before compile");
         for (size_t i = 0; i < labels.size(); ++i) {
@@ -46,6 +49,7 @@ bool readMarker(tts::Cursor& c, std::string_view marker) { return c.bytes(marker
 }  // namespace
 
 const float* FakeNetwork::forward(const float* input, int rows) {
+    if (static_cast<int>(calls.size()) == failAtCall) throw std::runtime_error("network failed");
     calls.push_back(rows);
     out_.assign(static_cast<size_t>(rows) * outDim_, 0.0f);
     for (int r = 0; r < rows; ++r) {

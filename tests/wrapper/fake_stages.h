@@ -49,6 +49,7 @@ public:
 
     std::vector<int> calls;  // rows per forward()
     int resets = 0;
+    int failAtCall = -1;     // forward() number (from 0) that throws
 
 private:
     int inDim_;

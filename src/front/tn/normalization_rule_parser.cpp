@@ -1,0 +1,197 @@
+// The upper half of the normalisation rule parser: whole texts, named expressions, sections, rule lines.
+#include "front/tn/normalization_rule_parser.h"
+
+#include <algorithm>
+
+#include "front/tn/engine/cmn/str.h"
+
+namespace vyn::tts::Putonghua::NNormalization {
+
+namespace {
+
+const std::wstring& lineBlanks() {
+    static const std::wstring blanks = std::wstring(L" \t\n\r") + static_cast<wchar_t>(0x3000);
+    return blanks;
+}
+
+bool isSkipped(const std::wstring& line) { return line.empty() || line.compare(0, 2, L"//") == 0; }
+
+std::wstring group(const std::wstring& line, const vyn::RegExp::match_result& m, int i) {
+    return line.substr(static_cast<size_t>(m.substart(i)), static_cast<size_t>(m.sublength(i)));
+}
+
+}  // namespace
+
+std::wstring CNormalizationRuleParser::getRealRegexp(const std::wstring& text, const NamedPatterns& definitions) {
+    return expandPatternReferences(text, definitions);
+}
+
+bool CNormalizationRuleParser::readLine(std::wistream& in) {
+    std::wstring raw;
+    if (!std::getline(in, raw, L'\n')) return false;
+    ++lineNumber;
+    vyn::str::trim(raw, lineBlanks());
+    setLine(std::move(raw));
+    return true;
+}
+
+int CNormalizationRuleParser::checkForBegin(std::wstring& name) {
+    std::wstring word;
+    readWord(word);
+    if (word != L"begin") {
+        printError("\"begin\" expected ");
+        return 0;
+    }
+    readWord(word);
+    int kind = 0;
+    if (word == L"interpret") {
+        kind = 3;
+    } else if (word == L"format") {
+        kind = 4;
+    } else {
+        printError("\"interpret\" or \"format\" expected ");
+        return 0;
+    }
+    readWord(name);
+    return kind;
+}
+
+bool CNormalizationRuleParser::parseRule(TNormalizationRule& rule) {
+    ConditionPtr condition;
+    if (!parseCond(condition)) return false;
+    if (!condition) return true;  // the end line of a section
+    if (!checkChar(L':', "rule")) return false;
+    readString(rule.result);  // an unquoted result may run to the end of the line
+    if (rule.result.empty()) {
+        printError("illegal format");
+        return false;
+    }
+    skipBlanks();
+    if (!atEnd() && peek() == L'/') {
+        ++column;
+        readString(rule.alternative);
+    }
+    rule.condition = std::move(condition);
+    return true;
+}
+
+int CNormalizationRuleParser::parseFile(std::wistream& in, InterpretRuleMap& interpretRules,
+                                        FormatRuleMap& formatRules) {
+    lineNumber = 0;
+    lastErrorLine = -1;
+    depth_ = 0;
+
+    // Definitions: NAME "pattern", continued by "pattern" lines. The first definition of a name stands.
+    const vyn::RegExp::regexp definitionLine(L"^([^ \t]+)[ \t]+\"(.+)\"$");
+    const vyn::RegExp::regexp continuationLine(L"^\"(.+)\"$");
+    NamedPatterns definitions;
+    bool pending = false;
+    std::wstring pendingName;
+    std::vector<std::wstring> pendingPatterns;
+    const auto storePending = [&] {
+        if (pending) definitions.emplace(pendingName, std::move(pendingPatterns));
+        pending = false;
+        pendingPatterns.clear();
+    };
+
+    bool haveHeaderLine = false;
+    while (readLine(in)) {
+        if (isSkipped(line)) continue;
+        vyn::RegExp::match_result m;
+        if (definitionLine.match(line.c_str(), &m)) {
+            storePending();
+            pendingName = group(line, m, 1);
+            pendingPatterns.push_back(getRealRegexp(line.substr(static_cast<size_t>(m.substart(2))), definitions));
+            pending = true;
+            continue;
+        }
+        if (pending && continuationLine.match(line.c_str())) {
+            pendingPatterns.push_back(getRealRegexp(line.substr(1), definitions));
+            continue;
+        }
+        if (line.compare(0, 5, L"begin") == 0) {
+            storePending();
+        } else {
+            printError("illegal string in regular expression rule %ls", line.c_str());
+            pending = false;
+            pendingPatterns.clear();
+        }
+        haveHeaderLine = true;
+        break;
+    }
+    if (!haveHeaderLine) {
+        lastErrorLine = -1;
+        return 0;
+    }
+
+    // Sections. The line that ended the definitions is read first, as a header.
+    bool inside = false;
+    bool skipped = false;
+    int kind = 0;
+    std::wstring name;
+    std::wstring pattern;
+    std::vector<TNormalizationRule> rules;
+    do {
+        if (isSkipped(line)) continue;
+        if (!inside) {
+            std::wstring sectionName;
+            const int k = checkForBegin(sectionName);
+            if (k == 0) continue;
+            kind = k;
+            name = std::move(sectionName);
+            rules.clear();
+            skipped = false;
+            if (kind == 3) {
+                if (interpretRules.count(name)) {
+                    printError("duplicate interpret rule for %ls", name.c_str());
+                    skipped = true;
+                }
+            } else {
+                std::wstring raw;
+                if (readString(raw) == -1) {
+                    printError("illegal string in format rule %ls", name.c_str());
+                    skipped = true;
+                } else {
+                    pattern = getRealRegexp(raw, definitions);
+                    const auto it = formatRules.find(name);
+                    if (it != formatRules.end() &&
+                        std::any_of(it->second.begin(), it->second.end(),
+                                    [&](const TNormalizationRuleWithName& s) { return s.pattern == pattern; })) {
+                        printError("duplicate format rule for %ls : %ls", name.c_str(), pattern.c_str());
+                        skipped = true;
+                    }
+                }
+            }
+            inside = true;
+            continue;
+        }
+        TNormalizationRule rule;
+        rule.kind = kind;
+        parseRule(rule);
+        if (rule.condition) {
+            if (!skipped) rules.push_back(std::move(rule));
+            continue;
+        }
+        // "end", or a line that failed: the section ends here.
+        if (!skipped) {
+            if (kind == 3) {
+                interpretRules.emplace(name, std::move(rules));
+            } else {
+                TNormalizationRuleWithName section;
+                section.wholeMatch = std::make_shared<const vyn::RegExp::regexp>((L"^" + pattern + L"$").c_str());
+                section.pattern = std::move(pattern);
+                section.rules = std::move(rules);
+                formatRules[name].push_back(std::move(section));
+            }
+        }
+        rules.clear();
+        pattern.clear();
+        inside = false;
+    } while (readLine(in));
+
+    // A section still open at the end is dropped.
+    lastErrorLine = -1;
+    return 0;
+}
+
+}  // namespace vyn::tts::Putonghua::NNormalization

@@ -1,0 +1,178 @@
+#include "front/tn/symbol_rules.h"
+
+#include <sstream>
+
+#include "front/tn/engine/cmn/cmn_textfile.h"
+#include "front/tn/engine/cmn/str.h"
+
+namespace vyn::tts::Putonghua::NSymbol {
+
+namespace {
+
+// What the parser has just read.
+enum State { kStart = 0, kDefinition = 2, kContinuation = 3, kBlockStart = 4, kEntry = 5, kBlockEnd = 6 };
+
+const std::wstring& lineBlanks() {
+    static const std::wstring blanks = std::wstring(L" \t\n\r") + static_cast<wchar_t>(0x3000);
+    return blanks;
+}
+
+std::wstring group(const std::wstring& line, const vyn::RegExp::match_result& m, int i) {
+    return line.substr(static_cast<size_t>(m.substart(i)), static_cast<size_t>(m.sublength(i)));
+}
+
+std::wstring stripQuotes(std::wstring s) { return vyn::str::trim(s, L"\""); }
+
+// The i-th name of the list for i below count, then an empty name.
+std::vector<std::wstring> splitFormats(const std::wstring& list, size_t count) {
+    std::vector<std::wstring> formats;
+    formats.reserve(count + 1);
+    size_t pos = 0;
+    for (size_t i = 0; i < count; ++i) {
+        if (pos > list.size()) {
+            formats.emplace_back();
+            continue;
+        }
+        const size_t comma = list.find(L',', pos);
+        if (comma == std::wstring::npos) {
+            formats.push_back(list.substr(pos));
+            pos = list.size() + 1;
+        } else {
+            formats.push_back(list.substr(pos, comma - pos));
+            pos = comma + 1;
+        }
+    }
+    formats.emplace_back();
+    return formats;
+}
+
+TSymbolDetectRule makeRule(const NamedPatterns& named, const std::wstring& definition, std::wstring type,
+                           const std::wstring& formatList) {
+    TSymbolDetectRule rule;
+    const auto it = named.find(definition);
+    if (it != named.end()) {
+        rule.count = it->second.size();
+        rule.patterns.reserve(rule.count + 1);
+        for (const std::wstring& p : it->second) rule.patterns.push_back(std::make_shared<const vyn::RegExp::regexp>(p.c_str()));
+    }
+    rule.patterns.push_back(std::make_shared<const vyn::RegExp::regexp>());
+    rule.type = std::move(type);
+    rule.formats = splitFormats(formatList, rule.count);
+    return rule;
+}
+
+}  // namespace
+
+CSymbolDetectRules::~CSymbolDetectRules() { clear(); }
+
+bool CSymbolDetectRules::initialize(std::wistream& in) {
+    clear();
+    const bool ok = parse(in, named_, blocks_);
+    compileNamed();
+    return ok;
+}
+
+bool CSymbolDetectRules::initialize(const wchar_t* path) {
+    vyn::cmn::CTextFile file;
+    if (!file.open(path, L"rb", vyn::str::eUTF8)) return false;
+    std::wstring text;
+    const bool read = file.readString(text);
+    file.close();
+    if (!read) return false;
+    std::wistringstream in(text);
+    return initialize(in);
+}
+
+bool CSymbolDetectRules::clear() {
+    blocks_.clear();
+    return true;
+}
+
+void CSymbolDetectRules::compileNamed() {
+    for (const auto& [name, patterns] : named_) {
+        if (compiledNamed_.count(name)) continue;
+        std::vector<vyn::cmn::CRegexp>& compiled = compiledNamed_[name];
+        compiled.reserve(patterns.size());
+        for (const std::wstring& p : patterns) compiled.emplace_back(p.c_str());
+    }
+}
+
+const std::vector<TSymbolDetectRule>& CSymbolDetectRules::getRules(const std::wstring& name) const {
+    static const std::vector<TSymbolDetectRule> none;
+    const auto it = blocks_.find(name);
+    return it == blocks_.end() ? none : it->second;
+}
+
+const vyn::cmn::CRegexp& CSymbolDetectRules::getRegexp(const std::wstring& name, size_t index) const {
+    static const vyn::cmn::CRegexp notCompiled;
+    const auto it = compiledNamed_.find(name);
+    if (it == compiledNamed_.end() || index >= it->second.size()) return notCompiled;
+    return it->second[index];
+}
+
+std::vector<vyn::cmn::CRegexp> CSymbolDetectRules::getRegexps(const std::wstring& name) const {
+    const auto it = compiledNamed_.find(name);
+    if (it == compiledNamed_.end()) return {};
+    return it->second;
+}
+
+std::wstring CSymbolDetectRules::getRealRegexp(const std::wstring& text, const NamedPatterns& named) {
+    return expandPatternReferences(text, named);
+}
+
+bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBlocks& blocks) {
+    const vyn::RegExp::regexp definitionLine(L"^([^ \t]+)[ \t]+\"(.+)\"$");
+    const vyn::RegExp::regexp continuationLine(L"^\"(.+)\"$");
+    const vyn::RegExp::regexp blockStartLine(L"^([^ \t]+)[ \t]*{$");
+    const vyn::RegExp::regexp entryLine(L"^([^ \t]+)[ \t]+([^ \t]+)[ \t]+([^ \t]+)$");
+
+    State state = kStart;
+    std::wstring pendingName;
+    std::vector<std::wstring> pendingPatterns;
+    std::vector<TSymbolDetectRule> pendingRules;
+    const auto storeDefinition = [&] {
+        named.emplace(pendingName, std::move(pendingPatterns));
+        pendingPatterns.clear();
+    };
+    const auto storeBlock = [&] {
+        blocks.emplace(pendingName, std::move(pendingRules));
+        pendingRules.clear();
+    };
+
+    std::wstring line;
+    while (std::getline(in, line, L'\n')) {
+        vyn::str::trim(line, lineBlanks());
+        if (line.empty() || line.compare(0, 2, L"//") == 0) continue;
+        const bool inBlock = state == kBlockStart || state == kEntry;
+        const bool inDefinition = state == kDefinition || state == kContinuation;
+        vyn::RegExp::match_result m;
+        if (!inBlock && definitionLine.match(line.c_str(), &m)) {
+            if (inDefinition) storeDefinition();
+            pendingName = group(line, m, 1);
+            pendingPatterns.assign(1, getRealRegexp(line.substr(static_cast<size_t>(m.substart(2))), named));
+            state = kDefinition;
+        } else if (inDefinition && continuationLine.match(line.c_str())) {
+            pendingPatterns.push_back(getRealRegexp(line.substr(1), named));
+            state = kContinuation;
+        } else if (blockStartLine.match(line.c_str(), &m)) {
+            if (inDefinition) storeDefinition();
+            pendingName = group(line, m, 1);
+            state = kBlockStart;
+        } else if (entryLine.match(line.c_str(), &m)) {
+            pendingRules.push_back(makeRule(named, group(line, m, 1), stripQuotes(group(line, m, 2)),
+                                            stripQuotes(group(line, m, 3))));
+            state = kEntry;
+        } else if (inBlock && line[0] == L'}') {
+            storeBlock();
+            state = kBlockEnd;
+        } else {
+            return false;
+        }
+    }
+    // A text may end without the line that would store what it read last: keep it.
+    if (state == kDefinition || state == kContinuation) storeDefinition();
+    if (state == kBlockStart || state == kEntry) storeBlock();
+    return true;
+}
+
+}  // namespace vyn::tts::Putonghua::NSymbol
