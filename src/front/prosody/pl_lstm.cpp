@@ -146,6 +146,8 @@ void pl_lstm_inference(float* X, float* G, float* S, float* work, int R, int N, 
 
 namespace {
 
+typedef float V4 __attribute__((vector_size(16)));
+
 // Blocks of the work area, each R * c floats: gates I, J, F, O, the cell state C and two products.
 struct Work {
     float *I, *J, *F, *O, *C, *P1, *P2, *Y;
@@ -203,12 +205,29 @@ void pl_lstmp_m(int R, int c, int off, int ld, float* S, float* work, const floa
     Work w(work, static_cast<long>(R) * c);
     cellUpdate(R, c, off, ld, S, h, static_cast<long>(h) + c, w);
     for (int r = 0; r < R; ++r) {
-        const float* m = w.P2 + static_cast<long>(r) * c;
-        float* y = w.Y + static_cast<long>(r) * h;
-        for (int k = 0; k < h; ++k) {
-            float s = 0.0f;
-            for (int u = 0; u < c; ++u) s += m[u] * P[static_cast<long>(u) * h + k];
-            y[k] = s;
+        const float* __restrict m = w.P2 + static_cast<long>(r) * c;
+        float* __restrict y = w.Y + static_cast<long>(r) * h;
+        // y[k] = sum over u of m[u] * P[u][k], each sum from 0 in increasing u; eight k at a time in
+        // vector lanes (a lane computes exactly the scalar sum).
+        int k0 = 0;
+        for (; k0 + 8 <= h; k0 += 8) {
+            V4 a0 = {0, 0, 0, 0}, a1 = {0, 0, 0, 0};
+            for (int u = 0; u < c; ++u) {
+                V4 p0, p1;
+                const float* row = P + static_cast<long>(u) * h + k0;
+                std::memcpy(&p0, row, sizeof p0);
+                std::memcpy(&p1, row + 4, sizeof p1);
+                const float mu = m[u];
+                a0 += mu * p0;
+                a1 += mu * p1;
+            }
+            std::memcpy(y + k0, &a0, sizeof a0);
+            std::memcpy(y + k0 + 4, &a1, sizeof a1);
+        }
+        for (int k = k0; k < h; ++k) {
+            float acc = 0.0f;
+            for (int u = 0; u < c; ++u) acc += m[u] * P[static_cast<long>(u) * h + k];
+            y[k] = acc;
         }
         float* row = S + static_cast<long>(r) * ld + off;
         std::memcpy(row + h, w.C + static_cast<long>(r) * c, sizeof(float) * c);
