@@ -58,7 +58,7 @@ tiny_crf_model::tiny_crf_model(tts::Cursor& cursor) {
     const uint32_t templateBytes = block.u32();
     for (std::string& t : nulEnded(block.bytes(templateBytes)))
         if (!t.empty() && t[0] == 'U') templates_.push_back(std::move(t));
-    const size_t units = trieBytes / 8;
+    const size_t units = block.need(trieBytes) ? trieBytes / 8 : 0;
     base_.resize(units);
     check_.resize(units);
     for (size_t u = 0; u < units; ++u) {
