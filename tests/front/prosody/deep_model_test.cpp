@@ -355,6 +355,65 @@ TEST(DeepModel, ResultsDoNotDependOnThreadsOrNeighbours) {
     EXPECT_EQ(outA[1].back().boundary, 2);
 }
 
+// The tagger's wiring written out with the model's own layers: begin and end rows, the reversed
+// backward input, the level-2 inputs, the output rows and the softmax.
+TEST(DeepModel, ProbabilitiesFollowTheBidirectionalWiring) {
+    Loaded m(spec(false, true), "v3.1.0");
+    ASSERT_TRUE(m.ok);
+    ZhPlDeepModel& model = m.model;
+    const std::vector<Sentence> sentences = {{makeWord("我们"), makeWord("喜欢"), makeWord("音乐"), makeWord("。", "w")},
+                                             {makeWord("今天"), makeWord("坏"), makeWord("好")}};
+    std::vector<float> probs;
+    ASSERT_TRUE(model.characterProbabilities(sentences, probs));
+
+    const int E = 128;
+    auto embed = [&](const std::string& token) {
+        auto it = model.vocab.find(token);
+        const int id = it == model.vocab.end() ? model.vocab.at("<unk>") : it->second;
+        return std::vector<float>(model.embedding->weights.data + id * E, model.embedding->weights.data + (id + 1) * E);
+    };
+    auto runLstm = [](PLLstmProjectionLayer& l, const std::vector<std::vector<float>>& rows) {
+        const int T = static_cast<int>(rows.size()), in = static_cast<int>(rows[0].size());
+        PLDataDescriptor<float> x({1, T, in}), y({1, T, 128});
+        for (int t = 0; t < T; ++t) std::copy(rows[t].begin(), rows[t].end(), x.data + t * in);
+        EXPECT_TRUE(l.ForwardInference(&x, &y));
+        std::vector<std::vector<float>> out(static_cast<size_t>(T));
+        for (int t = 0; t < T; ++t) out[t].assign(y.data + t * 128, y.data + (t + 1) * 128);
+        return out;
+    };
+    auto concat = [](const std::vector<float>& a, const std::vector<float>& b) {
+        std::vector<float> c = a;
+        c.insert(c.end(), b.begin(), b.end());
+        return c;
+    };
+    size_t g = 0;
+    for (const Sentence& s : sentences) {
+        std::vector<std::vector<float>> xf = {embed("<s>")};
+        for (const word& w : s)
+            for (size_t i = 0; i < w.text.size(); i += 3) xf.push_back(embed(w.text.substr(i, 3)));
+        xf.push_back(embed("</s>"));
+        const size_t T = xf.size();
+        std::vector<std::vector<float>> xb(xf.rbegin(), xf.rend());
+        const auto yf = runLstm(*model.fw_lstm1, xf), yb = runLstm(*model.bw_lstm1, xb);
+        std::vector<std::vector<float>> x2f, x2b;
+        for (size_t t = 0; t < T; ++t) {
+            x2f.push_back(concat(yf[t], yb[T - 1 - t]));
+            x2b.push_back(concat(yf[T - 1 - t], yb[t]));
+        }
+        const auto y2f = runLstm(*model.fw_lstm2, x2f), y2b = runLstm(*model.bw_lstm2, x2b);
+        for (size_t t = 1; t + 1 < T; ++t, ++g) {
+            PLDataDescriptor<float> h({1, 256}), z({1, 128}), sc({1, 8});
+            const auto row = concat(y2f[t], y2b[T - 1 - t]);
+            std::copy(row.begin(), row.end(), h.data);
+            ASSERT_TRUE(model.fc_relu->ForwardInference(&h, &z));
+            ASSERT_TRUE(model.fc_out->ForwardInference(&z, &sc));
+            plsoftmax(1, 8, 8, sc.data);
+            for (int k = 0; k < 8; ++k) EXPECT_NEAR(probs[g * 8 + k], sc.data[k], 2e-5) << g << " " << k;
+        }
+    }
+    EXPECT_EQ(g * 8, probs.size());
+}
+
 TEST(DeepModel, TasksRunOnABoundedSetOfThreads) {
     for (int threads : {1, 3}) {
         std::mutex mu;
