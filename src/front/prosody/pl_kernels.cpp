@@ -16,7 +16,10 @@ inline float bitsToFloat(uint32_t u) {
     return f;
 }
 
+// The library's element-wise thresholds: a team pays off from a few thousand logistic or tanh values,
+// and only for very long arrays of additions, products and rectifications.
 inline bool onTeam(long n) { return !tl_worker && n >= tts::kernels::kParallelMinItems; }
+inline bool onTeamCheap(long n) { return !tl_worker && n >= tts::kernels::kParallelMinItemsCheap; }
 
 }  // namespace
 
@@ -45,20 +48,20 @@ float pl_sigmoid_value(float x) { return tts::kernels::fastLogistic(x); }
 void pl_relu(int rows, int cols, int, float* x) {
     const long n = static_cast<long>(rows) * cols;
     if (n <= 0) return;
-    if (onTeam(n)) return tts::kernels::team::relu(rows, cols, x);
+    if (onTeamCheap(n)) return tts::kernels::team::relu(rows, cols, x);
     for (long k = 0; k < n; ++k)
         if (x[k] < 0.0f) x[k] = 0.0f;
 }
 
 void pl_MatAddConst(float* x, float c, int n) {
     if (n <= 0) return;
-    if (onTeam(n)) return tts::kernels::team::MatAddConst(x, c, n);
+    if (onTeamCheap(n)) return tts::kernels::team::MatAddConst(x, c, n);
     for (int k = 0; k < n; ++k) x[k] += c;
 }
 
 void pl_MatMulCoef(float* x, const float* y, int n) {
     if (n <= 0) return;
-    if (onTeam(n)) return tts::kernels::team::MatMulCoef(x, y, n);
+    if (onTeamCheap(n)) return tts::kernels::team::MatMulCoef(x, y, n);
     for (int k = 0; k < n; ++k) x[k] *= y[k];
 }
 
