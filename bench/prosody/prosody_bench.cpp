@@ -18,15 +18,15 @@ struct Fixture {
     size_t chars = 0;
 
     Fixture() {
-        tts::tools::ProsodyModelSpec spec;
+        tts::tools::ProsodyModelParts parts;
         const char* pool[] = {"我", "们", "喜", "欢", "音", "乐", "今", "天", "气", "很", "好", "的", "是", "在"};
         int id = 10;
-        for (const char* c : pool) spec.vocab.push_back({c, id++});
-        spec.vocab.push_back({"<unk>", 1});
-        spec.labels = {{0, "#0"}, {1, "#1"}, {2, "#3"}, {3, "O"}, {4, "#0"}, {5, "#1"}, {6, "#3"}, {7, "O"}};
-        bytes = tts::tools::writeProsodyBlock(spec);
+        for (const char* c : pool) parts.vocab.push_back({c, id++});
+        parts.vocab.push_back({"<unk>", 1});
+        parts.labels = {{0, "#0"}, {1, "#1"}, {2, "#3"}, {3, "O"}, {4, "#0"}, {5, "#1"}, {6, "#3"}, {7, "O"}};
+        bytes = tts::tools::writeProsodyBlock(parts);
         tts::Cursor cur(bytes.data(), bytes.size());
-        model.init_from_char_buf(cur, tts::tools::prosodyModelName(spec).c_str(), "v3.0.0");
+        model.init_from_char_buf(cur, tts::tools::prosodyModelName(parts).c_str(), "v3.0.0");
         std::mt19937 rng(1);
         for (int s = 0; s < 20; ++s) {
             ZhPlDeepModel::Sentence sentence;

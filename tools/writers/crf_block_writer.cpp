@@ -77,22 +77,22 @@ std::vector<std::pair<int32_t, uint32_t>> buildCrfDoubleArray(std::vector<std::p
     return b.units;
 }
 
-void writeCrfBlock(ByteWriter& out, const CrfModelSpec& spec) {
-    const auto units = buildCrfDoubleArray(spec.features);
+void writeCrfBlock(ByteWriter& out, const CrfModelParts& parts) {
+    const auto units = buildCrfDoubleArray(parts.features);
     std::string labels, templates;
-    for (const std::string& c : spec.classes) labels += c + '\0';
-    for (const std::string& t : spec.templates) templates += t + '\0';
-    templates.append(spec.template_padding, '\0');
+    for (const std::string& c : parts.classes) labels += c + '\0';
+    for (const std::string& t : parts.templates) templates += t + '\0';
+    templates.append(parts.template_padding, '\0');
 
     const size_t at = out.reserve32();
     const size_t start = out.size();
-    out.u32(spec.version).u32(spec.type).f64(spec.cost_factor);
-    out.u32(static_cast<uint32_t>(spec.weights.size())).u32(spec.columns);
+    out.u32(parts.version).u32(parts.type).f64(parts.cost_factor);
+    out.u32(static_cast<uint32_t>(parts.weights.size())).u32(parts.columns);
     out.u32(static_cast<uint32_t>(units.size() * 8)).u32(static_cast<uint32_t>(labels.size()));
     out.bytes(labels);
     out.u32(static_cast<uint32_t>(templates.size())).bytes(templates);
     for (const auto& u : units) out.i32(u.first).u32(u.second);
-    out.array(spec.weights);
+    out.array(parts.weights);
     out.patch32(at, static_cast<uint32_t>(out.size() - start));
 }
 

@@ -11,7 +11,7 @@
 
 namespace tts::tools {
 
-struct CrfModelSpec {
+struct CrfModelParts {
     uint32_t version = 100;
     uint32_t type = 0;
     double cost_factor = 1.0;
@@ -31,6 +31,6 @@ struct CrfModelSpec {
 std::vector<std::pair<int32_t, uint32_t>> buildCrfDoubleArray(std::vector<std::pair<std::string, int>> keys);
 
 // Appends the whole block: the 32-bit length, then the model.
-void writeCrfBlock(ByteWriter& out, const CrfModelSpec& spec);
+void writeCrfBlock(ByteWriter& out, const CrfModelParts& parts);
 
 }  // namespace tts::tools

@@ -84,13 +84,13 @@ void writeLstm(ByteWriter& out, const std::vector<float>& weights, const std::ve
     }
 }
 
-std::string prosodyModelName(const ProsodyModelSpec& spec) {
-    return spec.compressed ? "emb_prosody" : "prosody";
+std::string prosodyModelName(const ProsodyModelParts& parts) {
+    return parts.compressed ? "emb_prosody" : "prosody";
 }
 
-std::vector<char> writeProsodyBlock(const ProsodyModelSpec& spec) {
-    std::mt19937 rng(spec.seed);
-    std::uniform_real_distribution<float> uni(-spec.weight_scale, spec.weight_scale);
+std::vector<char> writeProsodyBlock(const ProsodyModelParts& parts) {
+    std::mt19937 rng(parts.seed);
+    std::uniform_real_distribution<float> uni(-parts.weight_scale, parts.weight_scale);
     auto random = [&](size_t n, float scale = 1.0f) {
         std::vector<float> v(n);
         for (float& x : v) x = uni(rng) * scale;
@@ -98,21 +98,21 @@ std::vector<char> writeProsodyBlock(const ProsodyModelSpec& spec) {
     };
     ByteWriter out;
     std::string vocab, labels;
-    for (const auto& e : spec.vocab) vocab += e.first + " " + std::to_string(e.second) + "\n";
-    for (const auto& e : spec.labels) labels += std::to_string(e.first) + " " + e.second + "\n";
+    for (const auto& e : parts.vocab) vocab += e.first + " " + std::to_string(e.second) + "\n";
+    for (const auto& e : parts.labels) labels += std::to_string(e.first) + " " + e.second + "\n";
     out.block32(vocab).block32(labels);
     // Embedding rows of unit scale, so that the tagger sees inputs of a realistic magnitude.
-    writeFullyConnected(out, random(static_cast<size_t>(kProsodyVocabRows) * kProsodyEmbed, 1.0f / spec.weight_scale),
-                        random(kProsodyEmbed), kProsodyVocabRows, kProsodyEmbed, spec.compressed);
+    writeFullyConnected(out, random(static_cast<size_t>(kProsodyVocabRows) * kProsodyEmbed, 1.0f / parts.weight_scale),
+                        random(kProsodyEmbed), kProsodyVocabRows, kProsodyEmbed, parts.compressed);
     const int c = kProsodyCells, h = c / 2;
     for (int in : {kProsodyEmbed, 2 * h, kProsodyEmbed, 2 * h}) {
         const int K = in + h;
         writeLstmProjection(out, random(static_cast<size_t>(K) * 4 * c), random(4 * static_cast<size_t>(c)),
-                            random(static_cast<size_t>(c) * h, 4.0f), K, c, spec.compressed);
+                            random(static_cast<size_t>(c) * h, 4.0f), K, c, parts.compressed);
     }
     writeFullyConnected(out, random(256 * 128, 2.0f), random(128), 256, 128, false);
     writeFullyConnected(out, random(128 * 8, 8.0f), random(8, 4.0f), 128, 8, false);
-    if (spec.with_threshold) out.f32(spec.threshold);
+    if (parts.with_threshold) out.f32(parts.threshold);
     return out.take();
 }
 

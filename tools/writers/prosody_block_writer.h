@@ -30,7 +30,7 @@ void writeLstmProjection(ByteWriter& out, const std::vector<float>& weights, con
 void writeLstm(ByteWriter& out, const std::vector<float>& weights, const std::vector<float>& bias, int K, int c,
                bool compressed);
 
-struct ProsodyModelSpec {
+struct ProsodyModelParts {
     uint32_t seed = 1;
     bool compressed = true;  // the name then begins with "emb"
     bool with_threshold = false;  // the v3.1.0 form
@@ -45,9 +45,9 @@ constexpr int kProsodyVocabRows = 6854;
 constexpr int kProsodyEmbed = 128;
 constexpr int kProsodyCells = 256;
 
-// The model name record's text for the spec's compression setting.
-std::string prosodyModelName(const ProsodyModelSpec& spec);
+// The model name: it begins with "emb" when the layers are written compressed.
+std::string prosodyModelName(const ProsodyModelParts& parts);
 // The block from the vocabulary length on (the container holds the name record before it).
-std::vector<char> writeProsodyBlock(const ProsodyModelSpec& spec);
+std::vector<char> writeProsodyBlock(const ProsodyModelParts& parts);
 
 }  // namespace tts::tools

@@ -14,7 +14,7 @@ namespace {
 using core_type::word;
 using tiny_crf::tiny_crf_model;
 using tts::tools::ByteWriter;
-using tts::tools::CrfModelSpec;
+using tts::tools::CrfModelParts;
 using SSMLInfo = vyn::tts::Putonghua::SSMLInfo;
 
 word makeWord(const std::string& text, int chars, const std::string& pos) {
@@ -26,16 +26,16 @@ word makeWord(const std::string& text, int chars, const std::string& pos) {
     return w;
 }
 
-std::vector<char> blockOf(const CrfModelSpec& spec) {
+std::vector<char> blockOf(const CrfModelParts& parts) {
     ByteWriter out;
-    tts::tools::writeCrfBlock(out, spec);
+    tts::tools::writeCrfBlock(out, parts);
     return out.take();
 }
 
 struct Model {
     std::vector<char> bytes;
     std::unique_ptr<tiny_crf_model> crf;
-    explicit Model(const CrfModelSpec& spec) : bytes(blockOf(spec)) {
+    explicit Model(const CrfModelParts& parts) : bytes(blockOf(parts)) {
         tts::Cursor cur(bytes.data(), bytes.size());
         crf = std::make_unique<tiny_crf_model>(cur);
         EXPECT_TRUE(cur.ok());
@@ -63,15 +63,15 @@ std::vector<std::string> featureTexts(const std::vector<word>& s, size_t t) {
 }
 
 // A model over a small vocabulary with weights in eighths, so that every sum is exact in float.
-CrfModelSpec randomSpec(std::mt19937& rng, const std::vector<std::string>& classes, double cost,
+CrfModelParts randomParts(std::mt19937& rng, const std::vector<std::string>& classes, double cost,
                         std::map<std::string, int>& features) {
-    CrfModelSpec spec;
-    spec.classes = classes;
-    spec.templates = kTemplates;
-    spec.cost_factor = cost;
+    CrfModelParts parts;
+    parts.classes = classes;
+    parts.templates = kTemplates;
+    parts.cost_factor = cost;
     const int Y = static_cast<int>(classes.size());
     std::uniform_int_distribution<int> w8(-40, 40);
-    for (int i = 0; i < Y * Y; ++i) spec.weights.push_back(w8(rng) / 8.0f);
+    for (int i = 0; i < Y * Y; ++i) parts.weights.push_back(w8(rng) / 8.0f);
     const std::vector<std::string> texts = {"我们", "喜欢", "音乐", "，", "很"};
     std::vector<std::string> keys;
     for (const auto& t : texts) keys.push_back("U00:" + t);
@@ -81,11 +81,11 @@ CrfModelSpec randomSpec(std::mt19937& rng, const std::vector<std::string>& class
         keys.push_back(k);
     for (const auto& k : keys) {
         if (rng() % 5 == 0) continue;  // some features unknown to the model
-        features[k] = static_cast<int>(spec.weights.size());
-        spec.features.push_back({k, features[k]});
-        for (int j = 0; j < Y; ++j) spec.weights.push_back(w8(rng) / 8.0f);
+        features[k] = static_cast<int>(parts.weights.size());
+        parts.features.push_back({k, features[k]});
+        for (int j = 0; j < Y; ++j) parts.weights.push_back(w8(rng) / 8.0f);
     }
-    return spec;
+    return parts;
 }
 
 std::vector<word> randomSentence(std::mt19937& rng, size_t n) {
@@ -104,8 +104,8 @@ TEST(CrfDecode, MatchesExhaustiveSearchOverAllClassSequences) {
         const auto& classes = classSets[seed % 2];
         const double cost = seed % 3 == 0 ? 2.0 : 1.0;
         std::map<std::string, int> features;
-        CrfModelSpec spec = randomSpec(rng, classes, cost, features);
-        Model m(spec);
+        CrfModelParts parts = randomParts(rng, classes, cost, features);
+        Model m(parts);
         ASSERT_TRUE(m.crf->ok());
         const int Y = static_cast<int>(classes.size());
         std::vector<word> sentence = randomSentence(rng, 1 + seed % 5);
@@ -116,7 +116,7 @@ TEST(CrfDecode, MatchesExhaustiveSearchOverAllClassSequences) {
             for (const std::string& f : featureTexts(sentence, t)) {
                 auto it = features.find(f);
                 if (it == features.end()) continue;
-                for (int j = 0; j < Y; ++j) node[t][static_cast<size_t>(j)] += cost * spec.weights[it->second + j];
+                for (int j = 0; j < Y; ++j) node[t][static_cast<size_t>(j)] += cost * parts.weights[it->second + j];
             }
         double best = -1e300;
         int bestCount = 0;
@@ -126,7 +126,7 @@ TEST(CrfDecode, MatchesExhaustiveSearchOverAllClassSequences) {
             double s = 0;
             for (size_t t = 0; t < T; ++t) {
                 s += node[t][static_cast<size_t>(path[t])];
-                if (t > 0) s += spec.weights[static_cast<size_t>(path[t - 1] * Y + path[t])];
+                if (t > 0) s += parts.weights[static_cast<size_t>(path[t - 1] * Y + path[t])];
             }
             if (s > best) {
                 best = s;
@@ -150,7 +150,7 @@ TEST(CrfDecode, MatchesExhaustiveSearchOverAllClassSequences) {
         double s = 0;
         for (size_t t = 0; t < T; ++t) {
             s += node[t][static_cast<size_t>(got[t])];
-            if (t > 0) s += spec.weights[static_cast<size_t>(got[t - 1] * Y + got[t])];
+            if (t > 0) s += parts.weights[static_cast<size_t>(got[t - 1] * Y + got[t])];
         }
         EXPECT_EQ(s, best) << "seed " << seed;
         if (bestCount == 1) {
@@ -163,37 +163,37 @@ TEST(CrfDecode, MatchesExhaustiveSearchOverAllClassSequences) {
     EXPECT_GT(uniqueCases, 40);
 }
 
-CrfModelSpec fixedSpec(std::vector<std::string> classes, std::vector<std::pair<std::string, std::vector<float>>> feats,
+CrfModelParts fixedParts(std::vector<std::string> classes, std::vector<std::pair<std::string, std::vector<float>>> feats,
                        std::vector<float> transitions, std::vector<std::string> templates = {"U00:%x[0,0]"}) {
-    CrfModelSpec spec;
-    spec.classes = std::move(classes);
-    spec.templates = std::move(templates);
-    spec.weights = std::move(transitions);
+    CrfModelParts parts;
+    parts.classes = std::move(classes);
+    parts.templates = std::move(templates);
+    parts.weights = std::move(transitions);
     for (auto& f : feats) {
-        spec.features.push_back({f.first, static_cast<int>(spec.weights.size())});
-        spec.weights.insert(spec.weights.end(), f.second.begin(), f.second.end());
+        parts.features.push_back({f.first, static_cast<int>(parts.weights.size())});
+        parts.weights.insert(parts.weights.end(), f.second.begin(), f.second.end());
     }
-    return spec;
+    return parts;
 }
 
 TEST(CrfDecode, TiesNodeScoresAndUnknownClasses) {
     // No feature anywhere: all node scores 0; equal transitions make the lowest class win everywhere.
     {
-        Model m(fixedSpec({"B1", "B2", "PU"}, {}, std::vector<float>(9, 0.5f)));
+        Model m(fixedParts({"B1", "B2", "PU"}, {}, std::vector<float>(9, 0.5f)));
         std::vector<word> s = {makeWord("甲", 1, "n"), makeWord("乙", 1, "n"), makeWord("丙", 1, "n")};
         m.crf->parse(s);
         for (const word& w : s) EXPECT_EQ(w.boundary, 1);
     }
     // One word: the best node score decides, transitions unused; a tie goes to the lower class.
     {
-        Model m(fixedSpec({"B0", "B1", "B2"}, {{"U00:甲", {1.0f, 3.0f, 3.0f}}}, {0, 100, 100, 0, 0, 0, 0, 0, 0}));
+        Model m(fixedParts({"B0", "B1", "B2"}, {{"U00:甲", {1.0f, 3.0f, 3.0f}}}, {0, 100, 100, 0, 0, 0, 0, 0, 0}));
         std::vector<word> s = {makeWord("甲", 1, "n")};
         m.crf->parse(s);
         EXPECT_EQ(s[0].boundary, 1);
     }
     // A fifth class whose name is not in the code table leaves the field as it was.
     {
-        Model m(fixedSpec({"B0", "B1", "B2", "PU", "XX"}, {{"U00:甲", {0, 0, 0, 0, 5}}}, std::vector<float>(25, 0)));
+        Model m(fixedParts({"B0", "B1", "B2", "PU", "XX"}, {{"U00:甲", {0, 0, 0, 0, 5}}}, std::vector<float>(25, 0)));
         std::vector<word> s = {makeWord("甲", 1, "n"), makeWord("乙", 1, "n")};
         m.crf->parse(s);
         EXPECT_EQ(s[0].boundary, 99);
@@ -201,18 +201,18 @@ TEST(CrfDecode, TiesNodeScoresAndUnknownClasses) {
     }
     // The cost factor scales node scores, not transitions.
     {
-        CrfModelSpec spec = fixedSpec({"B0", "B1"}, {{"U00:甲", {0.0f, 1.5f}}}, {0, 0, 0, 0});
-        spec.cost_factor = 2.0;
-        Model m(spec);
+        CrfModelParts parts = fixedParts({"B0", "B1"}, {{"U00:甲", {0.0f, 1.5f}}}, {0, 0, 0, 0});
+        parts.cost_factor = 2.0;
+        Model m(parts);
         auto lattice = m.crf->score(tiny_crf_model::columnsOf({makeWord("甲", 1, "n")}));
         EXPECT_EQ(lattice[0][1].score, 3.0f);
     }
 }
 
 TEST(CrfTemplates, ReferencesExpandOrStop) {
-    CrfModelSpec spec = fixedSpec({"B0", "B1"}, {}, {0, 0, 0, 0});
-    spec.columns = 3;
-    Model m(spec);
+    CrfModelParts parts = fixedParts({"B0", "B1"}, {}, {0, 0, 0, 0});
+    parts.columns = 3;
+    Model m(parts);
     const std::vector<word> s = {makeWord("甲乙", 2, "n"), makeWord("十个字十个字十个字十", 10, "v"),
                                  makeWord("丙", 3, "")};
     const auto cols = tiny_crf_model::columnsOf(s);
@@ -247,11 +247,11 @@ TEST(CrfTemplates, ReferencesExpandOrStop) {
 }
 
 TEST(CrfBlock, WriterRoundTripAndCursorEnd) {
-    CrfModelSpec spec = fixedSpec({"B0", "", "PU"}, {{"U00:甲", {1, 2, 3}}, {"U00:甲乙", {4, 5, 6}}},
+    CrfModelParts parts = fixedParts({"B0", "", "PU"}, {{"U00:甲", {1, 2, 3}}, {"U00:甲乙", {4, 5, 6}}},
                                   std::vector<float>(9, 0), {"U00:%x[0,0]", "B", "U01:%x[1,0]"});
-    spec.template_padding = 3;
+    parts.template_padding = 3;
     ByteWriter out;
-    tts::tools::writeCrfBlock(out, spec);
+    tts::tools::writeCrfBlock(out, parts);
     out.bytes("tail");
     std::vector<char> bytes = out.take();
     tts::Cursor cur(bytes.data(), bytes.size());
@@ -268,8 +268,8 @@ TEST(CrfBlock, WriterRoundTripAndCursorEnd) {
 }
 
 TEST(CrfBlock, DamagedBlocksAreRefusedWithoutReadingPastThem) {
-    CrfModelSpec spec = fixedSpec({"B0", "B1"}, {{"U00:甲", {1, 2}}}, {0, 0, 0, 0});
-    const std::vector<char> good = blockOf(spec);
+    CrfModelParts parts = fixedParts({"B0", "B1"}, {{"U00:甲", {1, 2}}}, {0, 0, 0, 0});
+    const std::vector<char> good = blockOf(parts);
     // Every truncation: the cursor fails (the block is shorter than its length) and nothing is decoded.
     for (size_t n = 0; n < good.size(); ++n) {
         tts::Cursor cur(good.data(), n);
@@ -300,7 +300,7 @@ TEST(CrfBlock, DamagedBlocksAreRefusedWithoutReadingPastThem) {
     }
     // Fewer weights than the transition matrix: refused.
     {
-        CrfModelSpec small = fixedSpec({"B0", "B1", "B2"}, {}, {0, 0, 0, 0});
+        CrfModelParts small = fixedParts({"B0", "B1", "B2"}, {}, {0, 0, 0, 0});
         const auto b = blockOf(small);
         tts::Cursor cur(b.data(), b.size());
         EXPECT_FALSE(tiny_crf_model(cur).ok());
@@ -309,9 +309,9 @@ TEST(CrfBlock, DamagedBlocksAreRefusedWithoutReadingPastThem) {
 
 TEST(CrfBlock, FeatureIdsAndUnitsOutsideTheModelAreIgnored) {
     // A feature whose weights would run past the table, and trie units that point outside the array.
-    CrfModelSpec spec = fixedSpec({"B0", "B1"}, {{"U00:乙", {0, 7}}}, {0, 0, 0, 0});
-    spec.features.push_back({"U00:甲", 5});  // weights 5 and 6, but M = 6
-    Model m(spec);
+    CrfModelParts parts = fixedParts({"B0", "B1"}, {{"U00:乙", {0, 7}}}, {0, 0, 0, 0});
+    parts.features.push_back({"U00:甲", 5});  // weights 5 and 6, but M = 6
+    Model m(parts);
     std::vector<word> s = {makeWord("甲", 1, "n")};
     m.crf->parse(s);
     EXPECT_EQ(s[0].boundary, 0);
@@ -338,7 +338,7 @@ TEST(CrfBlock, FeatureIdsAndUnitsOutsideTheModelAreIgnored) {
 // SSML: records per character; break strengths and w elements adjust the decoded codes.
 TEST(CrfSsml, BreaksAndWordElementsAdjustCodes) {
     // A template without references matches at every word: every word decodes to B1 (code 1).
-    Model m(fixedSpec({"B0", "B1"}, {{"UX", {0, 1}}}, {0, 0, 0, 0}, {"UX"}));
+    Model m(fixedParts({"B0", "B1"}, {{"UX", {0, 1}}}, {0, 0, 0, 0}, {"UX"}));
     auto sentence = [] {
         return std::vector<word>{makeWord("我们", 2, "r"), makeWord("，", 1, "w"), makeWord("喜欢", 2, "v"),
                                  makeWord("音乐", 2, "n")};

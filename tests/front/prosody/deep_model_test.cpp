@@ -42,10 +42,10 @@ struct Passes : ::testing::Test {
         model.labels = {{0, "#0"}, {1, "#1"}, {2, "#3"}, {3, "O"}, {4, "X"}};
     }
     // One probability row per character: `p` on the label's class, the rest spread below it.
-    static std::vector<float> rows(const std::vector<std::pair<std::string, float>>& spec) {
+    static std::vector<float> rows(const std::vector<std::pair<std::string, float>>& parts) {
         const std::map<std::string, int> cls = {{"#0", 0}, {"#1", 1}, {"#3", 2}, {"O", 3}, {"X", 4}, {"?", 7}};
         std::vector<float> p;
-        for (const auto& s : spec) {
+        for (const auto& s : parts) {
             std::vector<float> r(8, (1.0f - s.second) / 8);
             r[static_cast<size_t>(cls.at(s.first))] = s.second;
             p.insert(p.end(), r.begin(), r.end());
@@ -81,10 +81,10 @@ TEST_F(Passes, SentenceEndsAndChunkSeams) {
     // Two chunks: the first ends after the tenth word of ten characters; its last "#3" is lowered.
     Sentence longOne;
     for (int i = 0; i < 11; ++i) longOne.push_back(makeWord(chars(10)));
-    std::vector<std::pair<std::string, float>> spec(110, {"#0", 0.9f});
-    spec[99] = {"#3", 0.9f};
-    spec[49] = {"#3", 0.9f};
-    const auto L2 = labelsOf({longOne}, rows(spec));
+    std::vector<std::pair<std::string, float>> parts(110, {"#0", 0.9f});
+    parts[99] = {"#3", 0.9f};
+    parts[49] = {"#3", 0.9f};
+    const auto L2 = labelsOf({longOne}, rows(parts));
     EXPECT_EQ(L2[99], "#1");
     EXPECT_EQ(L2[49], "#3");
     EXPECT_EQ(model.chunkRows({longOne}), (std::vector<int>{102, 12}));
@@ -239,8 +239,8 @@ TEST_F(Passes, SsmlBreaksAndWordElements) {
 
 // ---- whole model ----------------------------------------------------------------------------------
 
-tts::tools::ProsodyModelSpec spec(bool compressed, bool v31) {
-    tts::tools::ProsodyModelSpec s;
+tts::tools::ProsodyModelParts parts(bool compressed, bool v31) {
+    tts::tools::ProsodyModelParts s;
     s.compressed = compressed;
     s.with_threshold = v31;
     s.threshold = 0.55f;
@@ -258,7 +258,7 @@ struct Loaded {
     ZhPlDeepModel model;
     bool ok;
     size_t left;
-    Loaded(const tts::tools::ProsodyModelSpec& s, const char* version, size_t cut = 0) {
+    Loaded(const tts::tools::ProsodyModelParts& s, const char* version, size_t cut = 0) {
         bytes = tts::tools::writeProsodyBlock(s);
         bytes.push_back('P');  // the next block of the container
         tts::Cursor cur(bytes.data(), bytes.size() - cut);
@@ -283,7 +283,7 @@ TEST(DeepModel, LoadsBothFormsAndVersions) {
     for (bool compressed : {true, false})
         for (const char* version : {"v3.0.0", "v3.1.0"}) {
             const bool v31 = std::string(version) == "v3.1.0";
-            Loaded m(spec(compressed, v31), version);
+            Loaded m(parts(compressed, v31), version);
             ASSERT_TRUE(m.ok);
             EXPECT_EQ(m.left, 1u);  // right behind the block
             EXPECT_EQ(m.model.phrase_threshold, v31 ? 0.55f : 0.7f);
@@ -293,7 +293,7 @@ TEST(DeepModel, LoadsBothFormsAndVersions) {
         }
     // Layer records of the sizes the topology fixes.
     for (bool compressed : {true, false}) {
-        const auto s = spec(compressed, false);
+        const auto s = parts(compressed, false);
         size_t texts = 8;
         for (const auto& v : s.vocab) texts += v.first.size() + 2 + std::to_string(v.second).size();
         for (const auto& l : s.labels) texts += l.second.size() + 2 + std::to_string(l.first).size();
@@ -302,9 +302,9 @@ TEST(DeepModel, LoadsBothFormsAndVersions) {
         EXPECT_EQ(tts::tools::writeProsodyBlock(s).size(), texts + layers);
     }
     // A short block or an id outside the table: unusable, and inference leaves the words as they are.
-    Loaded cut(spec(true, false), "v3.0.0", 1000);
+    Loaded cut(parts(true, false), "v3.0.0", 1000);
     EXPECT_FALSE(cut.ok);
-    auto bad = spec(true, false);
+    auto bad = parts(true, false);
     bad.vocab.push_back({"坏", 6854});
     Loaded wrong(bad, "v3.0.0");
     EXPECT_FALSE(wrong.ok);
@@ -315,7 +315,7 @@ TEST(DeepModel, LoadsBothFormsAndVersions) {
 }
 
 TEST(DeepModel, ResultsDoNotDependOnThreadsOrNeighbours) {
-    Loaded m(spec(true, true), "v3.1.0");
+    Loaded m(parts(true, true), "v3.1.0");
     ASSERT_TRUE(m.ok);
     const std::vector<Sentence> sentences = sampleSentences(3);
     std::vector<float> base;
@@ -358,7 +358,7 @@ TEST(DeepModel, ResultsDoNotDependOnThreadsOrNeighbours) {
 // The tagger's wiring written out with the model's own layers: begin and end rows, the reversed
 // backward input, the level-2 inputs, the output rows and the softmax.
 TEST(DeepModel, ProbabilitiesFollowTheBidirectionalWiring) {
-    Loaded m(spec(false, true), "v3.1.0");
+    Loaded m(parts(false, true), "v3.1.0");
     ASSERT_TRUE(m.ok);
     ZhPlDeepModel& model = m.model;
     const std::vector<Sentence> sentences = {{makeWord("我们"), makeWord("喜欢"), makeWord("音乐"), makeWord("。", "w")},
