@@ -10,6 +10,7 @@
 // LSPs in radians, ascending (w1 a root of A(z) + z^-(p+1) A(1/z)).
 #pragma once
 
+#include <cstddef>
 #include <vector>
 
 namespace tts::htsvoice {
@@ -31,6 +32,27 @@ bool levinson(const std::vector<double>& r, int order, std::vector<double>& a, d
 
 // a[0..p] of a minimum-phase A(z) -> p LSPs in radians, ascending; false when p roots are not found.
 bool lpcToLsp(const std::vector<double>& a, std::vector<double>& lsp);
+
+// The conversion for one configuration and mel-cepstrum length, with its trigonometric tables computed
+// once (a voice converts thousands of distributions, each with its Jacobian).
+class EnvelopeConverter {
+public:
+    EnvelopeConverter(const SpectralConversion& cfg, size_t mcepLength);
+    bool convert(const std::vector<double>& mcep, std::vector<double>& out) const;
+    bool jacobian(const std::vector<double>& mcep, std::vector<std::vector<double>>& jacobian) const;
+
+private:
+    bool lsp(const std::vector<double>& a, std::vector<double>& out) const;
+
+    SpectralConversion cfg_;
+    size_t length_;
+    int grid_;
+    std::vector<double> warpCos_;  // (grid + 1) x length: cos(m b(w_k))
+    std::vector<double> lagCos_;   // (order + 1) x (grid + 1): cos(i w_k), trapezoid weights folded in
+    int scan_;
+    std::vector<double> scanCos_, scanSin_;  // (scan + 1) x (order + 2): cos / sin of k w_s
+    std::vector<double> scanHalf_;           // cos, sin of (order + 1) w_s / 2
+};
 
 // [ln G, w1 .. wp]; false when the envelope cannot be fitted.
 bool mcepToLsp(const std::vector<double>& mcep, const SpectralConversion& cfg, std::vector<double>& out);
