@@ -3,6 +3,7 @@
 #include <cmath>
 #include <random>
 
+#include "htslib/hts_misc.h"
 #include "htslib/hts_vocoder.h"
 #include "htsvoice_file.h"
 #include "spectrum_to_lsp.h"
@@ -52,7 +53,7 @@ TEST(SpectrumToLsp, LspAgreeWithTheEnginesInverse) {
             tts::hts::_HTS_Vocoder v{};
             ASSERT_TRUE(tts::hts::HTS_lsp2lpc(&v, w.data(), back.data(), p));
             for (int k = 0; k <= p; ++k) EXPECT_NEAR(back[static_cast<size_t>(k)], a[static_cast<size_t>(k)], 2e-4) << p << " " << k;
-            delete[] v.lsp2lpc_work;
+            tts::hts::HTS_free(v.lsp2lpc_work);
         }
     }
 }
