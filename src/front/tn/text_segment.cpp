@@ -20,6 +20,7 @@ namespace {
 constexpr size_t kMaxRun = 256;
 constexpr size_t kWorkPerCharacter = 64;
 constexpr size_t kBaseWork = 1 << 16;
+constexpr size_t kWorkPerTry = 64;  // what one classification costs besides its length
 constexpr size_t kShortRun = 32;
 constexpr int kShortTries = 1;
 
@@ -85,7 +86,7 @@ void CTextSegment::detectSymbols(const std::wstring& text, std::vector<CTextPiec
         bool classified = false;
         while (k > 0 && tries != 0) {
             if (tries > 0) --tries;
-            work += k;
+            work += k + kWorkPerTry;
             candidate.assign(text, pos + s, k);
             CTextPiece piece;
             CSymbolDetect::detectFormat(symbolRules, candidate, piece.type, piece.format, piece.mode);

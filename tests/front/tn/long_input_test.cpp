@@ -7,7 +7,22 @@
 
 #include "normalize_line.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+#define TN_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define TN_TEST_ASAN 1
+#endif
+#endif
+
 namespace {
+
+// The address sanitizer keeps freed memory in quarantine; the bound holds for ordinary builds.
+#ifdef TN_TEST_ASAN
+constexpr long kMaxGrowthKb = 4L * 1024 * 1024;
+#else
+constexpr long kMaxGrowthKb = 512L * 1024;
+#endif
 
 long maxResidentKb() {
     rusage usage{};
@@ -54,7 +69,7 @@ TEST(LongInput, MixedTextOfOneMegabyte) {
     }
     EXPECT_EQ(joined, tn_test::fold(text));
     EXPECT_GT(typed, 10000u);
-    EXPECT_LT(maxResidentKb() - before, 512L * 1024);
+    EXPECT_LT(maxResidentKb() - before, kMaxGrowthKb);
 }
 
 TEST(LongInput, RunsNoRuleClassifies) {

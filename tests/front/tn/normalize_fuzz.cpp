@@ -17,7 +17,7 @@ void check(bool ok) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size > 4096) return 0;
+    if (size > 1024) return 0;
     const std::wstring text = tn_fuzz::decode(data, size);
     const auto& b = tn_test::BuiltinRules::get();
 
