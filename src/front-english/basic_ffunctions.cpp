@@ -31,7 +31,7 @@ const cst_val* phoneFeature(const cst_item* seg, const char* feature) {
 }
 
 bool isVowel(const cst_item* seg) { return std::strcmp(val_string(ph_vc(seg)), "+") == 0; }
-bool isStressed(const cst_item* syl) { return std::strcmp(ffeature_string(syl, "stress"), "1") == 0; }
+bool isStressed(const cst_item* syl) { return std::strcmp(val_string(ffeature_name(syl, "stress")), "1") == 0; }
 bool isAccented(const cst_item* syl) { return val_int(accented(syl)) == 1; }
 
 cst_utterance* uttOf(const cst_item* item) { return item_utt(item); }
@@ -263,7 +263,7 @@ PH_FEATURE(ph_cvox, "cvox")
 #undef PH_FEATURE
 
 const cst_val* cg_is_pau(const cst_item* p) {
-    return val_int_n(std::strcmp(ffeature_string(p, "name"), "pau") == 0 ? 1 : 0);
+    return val_int_n(std::strcmp(val_string(ffeature_name(p, "name")), "pau") == 0 ? 1 : 0);
 }
 
 const cst_val* cg_duration(const cst_item* p) {
@@ -273,7 +273,7 @@ const cst_val* cg_duration(const cst_item* p) {
 }
 
 const cst_val* cg_state_pos(const cst_item* p) {
-    const char* name = ffeature_string(p, "name");
+    const char* name = val_string(ffeature_name(p, "name"));
     if (std::strcmp(name, ffeature_string(p, "p.name")) != 0) return &kB;
     if (std::strcmp(name, ffeature_string(p, "n.name")) != 0) return &kE;
     return &kM;

@@ -1,12 +1,19 @@
 #include "front-english/cst_features.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
+
+struct cst_feature_index {
+    std::vector<cst_feature_pair*> pairs;  // sorted by name
+};
 
 namespace {
 
+// Lookups are linear; the first byte is compared in line so that most names that differ cost no call.
 cst_feature_pair* findOwn(const cst_features* f, const char* name) {
     for (cst_feature_pair* p = f->pairs; p; p = p->next)
-        if (std::strcmp(p->name, name) == 0) return p;
+        if (p->name == name || (p->name[0] == name[0] && std::strcmp(p->name, name) == 0)) return p;
     return nullptr;
 }
 
@@ -18,7 +25,28 @@ void setNew(cst_features* f, const char* name, cst_val* v) {
     hold.release();
 }
 
+void dropIndex(cst_features* f) {
+    delete f->index;
+    f->index = nullptr;
+}
+
+cst_feature_pair* findIndexed(const cst_feature_index* ix, const char* name) {
+    auto it = std::lower_bound(ix->pairs.begin(), ix->pairs.end(), name,
+                               [](const cst_feature_pair* p, const char* n) { return std::strcmp(p->name, n) < 0; });
+    return it != ix->pairs.end() && std::strcmp((*it)->name, name) == 0 ? *it : nullptr;
+}
+
 }  // namespace
+
+void feat_build_index(cst_features* f) {
+    if (!f) return;
+    dropIndex(f);
+    auto* ix = new cst_feature_index;
+    for (cst_feature_pair* p = f->pairs; p; p = p->next) ix->pairs.push_back(p);
+    std::sort(ix->pairs.begin(), ix->pairs.end(),
+              [](const cst_feature_pair* a, const cst_feature_pair* b) { return std::strcmp(a->name, b->name) < 0; });
+    f->index = ix;
+}
 
 cst_features* new_features() { return cst_alloc(cst_features, 1); }
 
@@ -38,6 +66,7 @@ void delete_features(cst_features* f) {
         p = next;
     }
     delete_val(f->owned_strings);
+    dropIndex(f);
     cst_free(f);
 }
 
@@ -45,7 +74,7 @@ int feat_present(const cst_features* f, const char* name) { return feat_val(f, n
 
 const cst_val* feat_val(const cst_features* f, const char* name) {
     for (; f; f = f->linked)
-        if (const cst_feature_pair* p = findOwn(f, name)) return p->value;
+        if (const cst_feature_pair* p = f->index ? findIndexed(f->index, name) : findOwn(f, name)) return p->value;
     return nullptr;
 }
 
@@ -83,6 +112,7 @@ void feat_set(cst_features* f, const char* name, const cst_val* v) {
         return;
     }
     cst_feature_pair* p = cst_alloc(cst_feature_pair, 1);
+    dropIndex(f);
     p->name = name;
     p->value = val_inc_refcount(v);
     p->next = f->pairs;
@@ -99,6 +129,7 @@ int feat_remove(cst_features* f, const char* name) {
         cst_feature_pair* p = *link;
         if (std::strcmp(p->name, name) != 0) continue;
         *link = p->next;
+        dropIndex(f);
         delete_val(p->value);
         cst_free(p);
         return 1;

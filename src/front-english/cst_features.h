@@ -13,11 +13,14 @@ struct cst_feature_pair {
     cst_feature_pair* next;
 };
 
+struct cst_feature_index;
+
 struct cst_features {
     cst_feature_pair* pairs;
     void* ctx;
     cst_val* owned_strings;
     const cst_features* linked;
+    cst_feature_index* index;  // optional sorted view of the own pairs (feat_build_index)
 };
 
 cst_features* new_features();
@@ -44,6 +47,10 @@ int feat_length(const cst_features* f);
 int feat_copy_into(const cst_features* from, cst_features* to);
 int feat_link_into(const cst_features* from, cst_features* to);
 const char* feat_own_string(cst_features* f, const char* s);
+// Builds a sorted index of the list's own pairs so that lookups in it take a binary search instead of a
+// scan. For lists that are filled once and then only read (the voice's feature functions); adding or
+// removing a pair drops the index (the list stays correct, only slower).
+void feat_build_index(cst_features* f);
 
 // Exported forwarders.
 int32_t flite_get_param_int(const cst_features* f, const char* name, int32_t def);

@@ -36,24 +36,54 @@ struct SplitPath {
 
 enum class Step { Item, NoItem, Unknown };
 
+enum class Directive { Next, Prev, NextNext, PrevPrev, Parent, Daughter, DaughterN, Relation, Unknown };
+
+// Recognises a step by its exact text (called for every part of every path, so without strcmp chains).
+Directive classify(const char* p) {
+    switch (p[0]) {
+        case 'n':
+            if (p[1] == '\0') return Directive::Next;
+            if (p[1] == 'n' && p[2] == '\0') return Directive::NextNext;
+            break;
+        case 'p':
+            if (p[1] == '\0') return Directive::Prev;
+            if (p[1] == 'p' && p[2] == '\0') return Directive::PrevPrev;
+            if (std::strcmp(p, "parent") == 0) return Directive::Parent;
+            break;
+        case 'd':
+            if (std::strncmp(p, "daughter", 8) == 0) {
+                if (p[8] == '\0' || (p[8] == '1' && p[9] == '\0')) return Directive::Daughter;
+                if (p[8] == 'n' && p[9] == '\0') return Directive::DaughterN;
+            }
+            break;
+        case 'R':
+            if (p[1] == '\0') return Directive::Relation;
+            break;
+        default: break;
+    }
+    return Directive::Unknown;
+}
+
 // Applies the steps parts[0 .. last) to *item; "R" consumes the following part.
 Step walk(const cst_item*& item, const SplitPath& sp, int last) {
     for (int i = 0; i < last; ++i) {
         const char* p = sp.parts[i];
-        const cst_item* next;
-        if (std::strcmp(p, "n") == 0) next = item_next(item);
-        else if (std::strcmp(p, "p") == 0) next = item_prev(item);
-        else if (std::strcmp(p, "nn") == 0) next = item_next(item_next(item));
-        else if (std::strcmp(p, "pp") == 0) next = item_prev(item_prev(item));
-        else if (std::strcmp(p, "parent") == 0) next = item_parent(item);
-        else if (std::strcmp(p, "daughter") == 0 || std::strcmp(p, "daughter1") == 0) next = item_daughter(item);
-        else if (std::strcmp(p, "daughtern") == 0) next = item_last_daughter(item);
-        else if (std::strcmp(p, "R") == 0) {
-            if (i + 1 >= last) return Step::NoItem;
-            next = item_as(item, sp.parts[++i]);
-        } else {
-            cst_errmsg("ffeature: unknown directive \"%s\" ignored\n", p);
-            return Step::Unknown;
+        const cst_item* next = nullptr;
+        switch (classify(p)) {
+            case Directive::Next: next = item_next(item); break;
+            case Directive::Prev: next = item_prev(item); break;
+            case Directive::NextNext: next = item_next(item_next(item)); break;
+            case Directive::PrevPrev: next = item_prev(item_prev(item)); break;
+            case Directive::Parent: next = item_parent(item); break;
+            case Directive::Daughter: next = item_daughter(item); break;
+            case Directive::DaughterN: next = item_last_daughter(item); break;
+            case Directive::Relation:
+                if (i + 1 >= last) return Step::NoItem;
+                next = item_as(item, sp.parts[++i]);
+                break;
+            case Directive::Unknown:
+                cst_errmsg("ffeature: unknown directive \"%s\" ignored\n", p);
+                return Step::Unknown;
         }
         if (!next) return Step::NoItem;
         item = next;
@@ -89,7 +119,11 @@ const cst_val* ffeature(const cst_item* item, const char* path) {
         case Step::Item: break;
     }
     // (A path whose last steps are "R" and a relation name ran out of steps above: no item.)
-    const char* name = sp.parts[sp.count - 1];
+    return ffeature_name(at, sp.parts[sp.count - 1]);
+}
+
+const cst_val* ffeature_name(const cst_item* at, const char* name) {
+    if (!at) return &kDefault;
     if (const cst_utterance* u = item_utt(at)) {
         if (const cst_val* fv = feat_val(u->feature_functions, name)) {
             const cst_val* r = val_ffunc(fv)(at);

@@ -15,6 +15,8 @@ cst_item* path_to_item(const cst_item* item, const char* path);
 // The feature named by the path's last part at the item its steps reach; the constant "0" when the
 // walk leads nowhere or the feature is absent; null after a part that is not a step (with a message).
 const cst_val* ffeature(const cst_item* item, const char* path);
+// ffeature of a path that is a single feature name (no steps), without splitting it.
+const cst_val* ffeature_name(const cst_item* item, const char* name);
 const char* ffeature_string(const cst_item* item, const char* path);
 int ffeature_int(const cst_item* item, const char* path);
 float ffeature_float(const cst_item* item, const char* path);

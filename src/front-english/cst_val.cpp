@@ -1,5 +1,7 @@
 #include "front-english/cst_val.h"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -108,6 +110,22 @@ constexpr SmallTables kSmall = makeSmallTables();
 
 int typeOf(const cst_val* v) { return v ? v->type : -1; }
 
+// Narrowing that stays defined for every input: out-of-range numbers saturate (a digit string of
+// hundreds of digits read as a number, for instance).
+float toFloat(double d) {
+    if (std::isnan(d)) return static_cast<float>(d);
+    if (d > FLT_MAX) return INFINITY;
+    if (d < -FLT_MAX) return -INFINITY;
+    return static_cast<float>(d);
+}
+
+int32_t toInt(double d) {
+    if (std::isnan(d)) return 0;
+    if (d >= 2147483647.0) return INT32_MAX;
+    if (d <= -2147483648.0) return INT32_MIN;
+    return static_cast<int32_t>(d);
+}
+
 cst_val* newAtom(int16_t type) {
     cst_val* v = cst_alloc(cst_val, 1);
     v->type = type;
@@ -179,8 +197,12 @@ int32_t val_int(const cst_val* v) {
     if (v) {
         switch (v->type) {
             case CST_VAL_TYPE_INT: return v->ival;
-            case CST_VAL_TYPE_FLOAT: return static_cast<int32_t>(v->fval);
-            case CST_VAL_TYPE_STRING: return v->sval ? static_cast<int32_t>(std::strtol(v->sval, nullptr, 10)) : 0;
+            case CST_VAL_TYPE_FLOAT: return toInt(v->fval);
+            case CST_VAL_TYPE_STRING: {
+                if (!v->sval) return 0;
+                const long n = std::strtol(v->sval, nullptr, 10);
+                return n > INT32_MAX ? INT32_MAX : n < INT32_MIN ? INT32_MIN : static_cast<int32_t>(n);
+            }
             default: break;
         }
     }
@@ -192,7 +214,7 @@ float val_float(const cst_val* v) {
         switch (v->type) {
             case CST_VAL_TYPE_INT: return static_cast<float>(v->ival);
             case CST_VAL_TYPE_FLOAT: return v->fval;
-            case CST_VAL_TYPE_STRING: return v->sval ? static_cast<float>(cst_atof(v->sval)) : 0.0f;
+            case CST_VAL_TYPE_STRING: return v->sval ? toFloat(cst_atof(v->sval)) : 0.0f;
             default: break;
         }
     }

@@ -53,15 +53,15 @@ const char kLastSylOfPhrase[] = "R:SylStructure.parent.R:Phrase.parent.daughtern
 const char kFirstWordOfPhrase[] = "R:SylStructure.R:Phrase.parent.daughter1";
 const char kLastWordOfPhrase[] = "R:SylStructure.R:Phrase.parent.daughtern";
 
-bool isContent(const cst_item* w) { return std::strcmp(ffeature_string(w, "gpos"), "content") == 0; }
-bool isStressed(const cst_item* s) { return std::strcmp(ffeature_string(s, "stress"), "1") == 0; }
+bool isContent(const cst_item* w) { return std::strcmp(val_string(ffeature_name(w, "gpos")), "content") == 0; }
+bool isStressed(const cst_item* s) { return std::strcmp(val_string(ffeature_name(s, "stress")), "1") == 0; }
 bool isAccented(const cst_item* s) { return val_int(accented(s)) != 0; }
 
 const cst_val* f_gpos(const cst_item* p) {
     const char* name = item_feat_string(p, "name");
     for (const GposList& list : kGpos)
         for (const char* const* w = list.words; *w; ++w)
-            if (std::strcmp(*w, name) == 0) return &list.label;
+            if ((*w)[0] == name[0] && std::strcmp(*w, name) == 0) return &list.label;
     return &kContent;
 }
 
@@ -146,10 +146,10 @@ int cappedSum(const cst_item* f, const cst_item* l, const char* feature) {
     int sum = 0;
     const cst_item* q = f;
     while (q && !item_equal(q, l) && sum < 19) {
-        sum += ffeature_int(q, feature);
+        sum += val_int(ffeature_name(q, feature));
         q = item_next(q);
     }
-    if (q) sum += ffeature_int(q, feature);
+    if (q) sum += val_int(ffeature_name(q, feature));
     return sum;
 }
 
@@ -241,4 +241,5 @@ void us_ff_register(cst_features* list) {
     ff_register(list, "lisp_total_syls", f_total_syls);
     ff_register(list, "lisp_total_words", f_total_words);
     ff_register(list, "lisp_total_phrases", f_total_phrases);
+    feat_build_index(list);
 }

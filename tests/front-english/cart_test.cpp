@@ -2,6 +2,7 @@
 // phone set.
 #include "english_fixture.h"
 #include "front-english/cst_cart.h"
+#include "writers/english_cart_writer.h"
 
 namespace {
 
@@ -194,6 +195,64 @@ TEST(PhoneSet, LookupsAndUnknownNames) {
     cst_item* lone = relation_append(utt_relation_create(u, "Segment"), nullptr);
     EXPECT_EQ(errorOf([&] { item_phoneset(lone); }), "VAL: tried to access phoneset in -1 type val\n");
     delete_utterance(u);
+}
+
+TEST(CartWriter, BuiltTreesAnswerLikeTheirDescription) {
+    using en::CartNodeDesc;
+    using en::CartValue;
+    auto str = [](const char* t) { CartValue v; v.kind = CartValue::String; v.text = t; return v; };
+    auto num = [](float f) { CartValue v; v.kind = CartValue::Float; v.number = f; return v; };
+    CartValue list;
+    list.kind = CartValue::StringList;
+    list.list = {"dog", "bus"};
+    std::vector<CartNodeDesc> desc = {
+        {"name", CST_CART_OP_IS, 2, str("cat")}, {"", CST_CART_OP_LEAF, 0, str("IS")},
+        {"name", CST_CART_OP_IN, 4, list},       {"", CST_CART_OP_LEAF, 0, str("IN")},
+        {"num", CST_CART_OP_LESS, 6, num(3.8f)}, {"", CST_CART_OP_LEAF, 0, str("LESS")},
+        {"", CST_CART_OP_LEAF, 0, str("NONE")},
+    };
+    en::CartTable table;
+    std::string error;
+    ASSERT_TRUE(table.build(desc, &error)) << error;
+    desc.clear();  // the table keeps its own copies
+    EnglishUtterance t(Phrases{{"x"}});
+    cst_item* w = t.item("Word", 0);
+    struct Case {
+        const char* name;
+        const char* num;
+        const char* want;
+    } cases[] = {{"cat", "9", "IS"}, {"bus", "9", "IN"}, {"cow", "1", "LESS"}, {"cow", "9", "NONE"}};
+    for (const auto& c : cases) {
+        item_set_string(w, "name", c.name);
+        item_set_string(w, "num", c.num);
+        EXPECT_STREQ(val_string(cart_interpret(w, table.tree())), c.want) << c.name;
+    }
+    const std::string src = en::cartTreeSource(table, "us_test_cart", "");
+    for (const char* needle : {"const char* const us_test_cart_feature_names[] = {\"name\", \"num\", nullptr};",
+                               "cst_const_cons(&v2_e0, &v2_c1)", "cst_const_float(3.79999995f)", "{0, 1, 4, &v2}",
+                               "const cst_cart us_test_cart = {tree_us_test_cart::nodes, us_test_cart_feature_names, 7};"})
+        EXPECT_NE(src.find(needle), std::string::npos) << needle << "\n" << src;
+
+    // Trees the format cannot hold are refused.
+    struct Bad {
+        std::vector<CartNodeDesc> nodes;
+        const char* why;
+    } bad[] = {
+        {{{"name", CST_CART_OP_IS, 0, str("a")}, {"", CST_CART_OP_LEAF, 0, str("x")}}, "no node"},
+        {{{"name", CST_CART_OP_IS, 1, str("a")}}, "yes node"},
+        {{{"name", CST_CART_OP_IN, 2, str("a")}, {"", CST_CART_OP_LEAF, 0, str("x")}, {"", CST_CART_OP_LEAF, 0, str("y")}}, "list"},
+        {{{"", CST_CART_OP_LEAF, 0, list}}, "list"},
+        {{{"", CST_CART_OP_LEAF, 0, CartValue{CartValue::Int, "", 0.0f, 3, {}}}}, "answers"},
+        {{{"name", 7, 2, str("a")}, {"", CST_CART_OP_LEAF, 0, str("x")}, {"", CST_CART_OP_LEAF, 0, str("y")}}, "operator"},
+    };
+    for (const auto& b : bad) {
+        en::CartTable bt;
+        EXPECT_FALSE(bt.build(b.nodes, &error)) << b.why;
+        EXPECT_NE(error.find(b.why), std::string::npos) << error;
+    }
+    en::CartTable ordered;
+    EXPECT_FALSE(ordered.build({{"other", CST_CART_OP_IS, 2, str("a")}, {"", 255, 0, str("x")}, {"", 255, 0, str("y")}},
+                               &error, {"gpos"}));
 }
 
 }  // namespace

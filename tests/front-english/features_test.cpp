@@ -261,3 +261,86 @@ TEST(FrameFeatures, PlacesAndDurations) {
 }
 
 }  // namespace
+
+namespace {
+
+// Every path the label writer reads, on every segment of an utterance with pauses at both ends (as
+// pause insertion leaves it); none may be an error, and each stays within its stated form.
+TEST(LabelPaths, EverySegmentAnswersEveryPath) {
+    const char* const stringPaths[] = {
+        "p.p.name", "p.name", "name", "n.name", "n.n.name",
+        "R:SylStructure.parent.R:Syllable.p.stress", "R:SylStructure.parent.R:Syllable.p.accented",
+        "R:SylStructure.parent.R:Syllable.n.stress", "R:SylStructure.parent.R:Syllable.n.accented",
+        "R:SylStructure.parent.parent.R:Word.p.gpos", "R:SylStructure.parent.parent.R:Word.gpos",
+        "R:SylStructure.parent.parent.R:Word.n.gpos",
+        "R:SylStructure.parent.parent.R:Phrase.parent.daughtern.R:SylStructure.daughtern.endtone",
+        "p.R:SylStructure.parent.R:Syllable.stress", "p.R:SylStructure.parent.R:Syllable.accented",
+        "n.R:SylStructure.parent.R:Syllable.stress", "n.R:SylStructure.parent.parent.R:Word.gpos",
+    };
+    const char* const intPaths[] = {
+        "R:SylStructure.pos_in_syl", "R:SylStructure.parent.R:Syllable.syl_numphones",
+        "R:SylStructure.parent.R:Syllable.p.syl_numphones", "R:SylStructure.parent.R:Syllable.n.syl_numphones",
+        "R:SylStructure.parent.R:Syllable.stress", "R:SylStructure.parent.R:Syllable.accented",
+        "R:SylStructure.parent.R:Syllable.pos_in_word", "R:SylStructure.parent.parent.R:Word.word_numsyls",
+        "R:SylStructure.parent.R:Syllable.syl_in", "R:SylStructure.parent.R:Syllable.syl_out",
+        "R:SylStructure.parent.R:Syllable.ssyl_in", "R:SylStructure.parent.R:Syllable.ssyl_out",
+        "R:SylStructure.parent.R:Syllable.asyl_in", "R:SylStructure.parent.R:Syllable.asyl_out",
+        "R:SylStructure.parent.R:Syllable.lisp_distance_to_p_stress",
+        "R:SylStructure.parent.R:Syllable.lisp_distance_to_n_stress",
+        "R:SylStructure.parent.R:Syllable.lisp_distance_to_p_accent",
+        "R:SylStructure.parent.R:Syllable.lisp_distance_to_n_accent",
+        "R:SylStructure.parent.parent.R:Word.p.word_numsyls", "R:SylStructure.parent.parent.R:Word.n.word_numsyls",
+        "R:SylStructure.parent.parent.R:Word.pos_in_phrase", "R:SylStructure.parent.parent.R:Word.content_words_in",
+        "R:SylStructure.parent.parent.R:Word.content_words_out",
+        "R:SylStructure.parent.parent.R:Word.lisp_distance_to_p_content",
+        "R:SylStructure.parent.parent.R:Word.lisp_distance_to_n_content",
+        "R:SylStructure.parent.parent.R:Phrase.parent.lisp_num_words_in_phrase",
+        "R:SylStructure.parent.parent.R:Phrase.parent.lisp_num_syls_in_phrase",
+        "R:SylStructure.parent.parent.R:Phrase.parent.p.lisp_num_syls_in_phrase",
+        "R:SylStructure.parent.parent.R:Phrase.parent.p.lisp_num_words_in_phrase",
+        "R:SylStructure.parent.parent.R:Phrase.parent.n.lisp_num_syls_in_phrase",
+        "R:SylStructure.parent.parent.R:Phrase.parent.n.lisp_num_words_in_phrase",
+        "R:SylStructure.parent.R:Syllable.sub_phrases", "R:SylStructure.parent.parent.R:Phrase.parent.lisp_total_syls",
+        "R:SylStructure.parent.parent.R:Phrase.parent.lisp_total_words",
+        "R:SylStructure.parent.parent.R:Phrase.parent.lisp_total_phrases",
+        "p.R:SylStructure.parent.R:Syllable.syl_numphones", "p.R:SylStructure.parent.parent.R:Word.word_numsyls",
+        "p.R:SylStructure.parent.parent.R:Phrase.parent.lisp_num_syls_in_phrase",
+        "n.R:SylStructure.parent.parent.R:Phrase.parent.lisp_total_syls",
+        "n.R:SylStructure.parent.parent.R:Phrase.parent.lisp_total_words",
+        "n.R:SylStructure.parent.parent.R:Phrase.parent.lisp_total_phrases",
+    };
+    for (int round = 0; round < 20; ++round) {
+        EnglishUtterance t(Phrases{{"the", "cat", "sat"}, {"on", "the", "mat", "'s", "extra", "apple"}, {"box"}});
+        cst_relation* segs = utt_relation(t.u, "Segment");
+        item_set_string(relation_prepend(segs, nullptr), "name", "pau");
+        item_set_string(relation_append(segs, nullptr), "name", "pau");
+        cmu_postlex(t.u);
+        int n = 0;
+        for (cst_item* s = relation_head(segs); s; s = item_next(s), ++n) {
+            for (const char* p : stringPaths) EXPECT_NE(ffeature_string(s, p), nullptr) << n << " " << p;
+            for (const char* p : intPaths) {
+                const int v = ffeature_int(s, p);
+                EXPECT_GE(v, 0) << n << " " << p;
+                EXPECT_LE(v, 24) << n << " " << p;
+            }
+        }
+        EXPECT_EQ(n, 2 + 30);  // two pauses and the 30 phones of the words
+    }
+}
+
+// An analysis error in the middle of a stage leaves an utterance that deletes cleanly (ASan checks).
+TEST(AnalysisErrors, FailedStageLeavesNothingBehind) {
+    EnglishUtterance t(Phrases{{"the", "cat", "sat"}});
+    item_feat_remove(t.item("Word", 2), "name");  // a word without a name cannot be looked up
+    EXPECT_EQ(errorOf([&] { default_lexical_insertion(t.u); }), "VAL: tried to access string in -1 typed val\n");
+    EXPECT_FALSE(cst_protect([&] {
+        testing::internal::CaptureStderr();
+        struct Restore {
+            ~Restore() { testing::internal::GetCapturedStderr(); }
+        } restore;
+        default_lexical_insertion(t.u);
+    }));
+    EXPECT_EQ(t.syllables(), "(dh ax)0 (k ae t)1");  // the words before the failure
+}
+
+}  // namespace

@@ -105,6 +105,30 @@ TEST(Lexicon, PlainBytesWithoutCodeTables) {
     EXPECT_EQ(lookup(&l, "box", nullptr), "");  // no letter-to-sound rules: empty pronunciation
 }
 
+TEST(Lexicon, DuplicateKeysAndLongWords) {
+    const std::string w61(61, 'q');
+    const std::string w62(62, 'q');
+    std::vector<en::LexEntry> entries = {
+        {"adele", '0', {"ae1", "d", "eh1", "l"}}, {"adele", '0', {"ax0", "d", "eh1", "l"}},
+        {w61, '0', {"k"}}, {"r" + w62, '0', {"k", "k"}}, {"able", '0', {"ey1", "b", "ax0", "l"}},
+    };
+    en::EncodedLexicon enc;
+    std::string error;
+    ASSERT_TRUE(encodeLexicon(entries, lexPhoneTable(), {}, {}, enc, &error)) << error;
+    cst_lexicon l{};
+    l.data = enc.data.data();
+    l.num_bytes = static_cast<int32_t>(enc.data.size());
+    l.phone_table = cmu_lex_phone_table;
+    l.phone_table_size = 56;
+    const std::string adele = lookup(&l, "adele", nullptr);
+    EXPECT_TRUE(adele == "ae1 d eh1 l" || adele == "ax0 d eh1 l") << adele;  // whichever the search reaches
+    EXPECT_EQ(lookup(&l, w61.c_str(), nullptr), "k");  // key of 62 characters: compared whole
+    // A longer key is decoded only up to 62 characters, so the full word never compares equal.
+    EXPECT_EQ(lex_find_entry(&l, ("0r" + w62).c_str()), -1);
+    EXPECT_EQ(lookup(&l, ("r" + w62).c_str(), nullptr), "");
+    EXPECT_EQ(lookup(&l, "able", nullptr), "ey1 b ax0 l");
+}
+
 TEST(Lexicon, CompiledInLexiconInItsEmptyDataState) {
     const cst_lexicon* l = cmu_lex_init();
     EXPECT_EQ(cmu_lex_init(), l);

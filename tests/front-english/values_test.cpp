@@ -1,6 +1,7 @@
 // Values, feature lists, items, relations and utterances: conversions, ownership and navigation.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 #include <string>
 
@@ -40,12 +41,23 @@ TEST(Values, ConversionsFollowTheirKind) {
         {string_val("12abc"), 12, 12.0f}, {string_val("abc"), 0, 0.0f},   {float_val(3.9f), 3, 3.9f},
         {float_val(-3.9f), -3, -3.9f},    {string_val("2.5"), 2, 2.5f},    {int_val(7), 7, 7.0f},
         {string_val("  -4x"), -4, -4.0f},
+        {string_val("99999999999"), 2147483647, 99999999999.0f},  // beyond int32: saturates
     };
     for (auto& c : cases) {
         EXPECT_EQ(val_int(c.v), c.asInt);
         EXPECT_FLOAT_EQ(val_float(c.v), c.asFloat);
         delete_val(c.v);
     }
+}
+
+TEST(Values, HugeNumbersStayDefined) {
+    const std::string digits(400, '9');
+    cst_val* s = string_val(digits.c_str());
+    EXPECT_TRUE(std::isinf(val_float(s)));
+    cst_val* f = float_val(3e38f);
+    EXPECT_EQ(val_int(f), 2147483647);
+    delete_val(s);
+    delete_val(f);
 }
 
 TEST(Values, WrongKindIsAnAnalysisErrorThatNamesTheType) {
