@@ -9,10 +9,25 @@
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+#include <fstream>
+
 #include "htslib/hts_interface.h"
+#include "htsvoice_export.h"
 #include "writers/hts_toy_voice.h"
 
 namespace {
+
+std::vector<std::string> utteranceLabels() {
+    std::vector<std::string> phones{"pau"};
+    const std::vector<std::string> cycle{"k", "a", "n", "i", "s", "o", "t", "u", "m", "e"};
+    for (int i = 0; i < 260; ++i) {
+        phones.push_back(cycle[i % cycle.size()]);
+        if (i % 20 == 19) phones.push_back("pau");
+    }
+    phones.push_back("pau");
+    return tts::tools::toyHtsLabels(phones);
+}
 
 void BM_HmmVoiceRealTimeFactor(benchmark::State& state) {
     // The engine's progress lines go to /dev/null while it runs.
@@ -37,14 +52,7 @@ void BM_HmmVoiceRealTimeFactor(benchmark::State& state) {
     tts::hts::HTS_Engine_initialize(&engine, 0);
     tts::hts::_HTS_Engine* e = &engine;
 
-    std::vector<std::string> phones{"pau"};
-    const std::vector<std::string> cycle{"k", "a", "n", "i", "s", "o", "t", "u", "m", "e"};
-    for (int i = 0; i < 260; ++i) {
-        phones.push_back(cycle[i % cycle.size()]);
-        if (i % 20 == 19) phones.push_back("pau");
-    }
-    phones.push_back("pau");
-    const std::vector<std::string> labels = tts::tools::toyHtsLabels(phones);
+    const std::vector<std::string> labels = utteranceLabels();
 
     long long samples = 0;
     for (auto _ : state) {
@@ -71,7 +79,54 @@ void BM_HmmVoiceRealTimeFactor(benchmark::State& state) {
     state.counters["rtf"] = benchmark::Counter(audio, benchmark::Counter::kIsIterationInvariantRate |
                                                           benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_HmmVoiceRealTimeFactor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HmmVoiceRealTimeFactor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The reference engine (Debian htsengine) on an export of the same voice and the same labels (its own
+// filter vocoder renders the waveform; it keeps pauses whole, so its audio is a little longer), one
+// process per utterance (its start-up is included; it is a few milliseconds).
+void BM_ReferenceEngineRealTimeFactor(benchmark::State& state) {
+    if (std::system("test -x /usr/bin/hts_engine") != 0) {
+        state.SkipWithError("htsengine (hts_engine) is not installed");
+        return;
+    }
+    std::fflush(stdout);
+    const int saved = dup(1);
+    const int devnull = open("/dev/null", O_WRONLY);
+    dup2(devnull, 1);
+    tts::tools::HtsToyVoiceOptions o;
+    const std::vector<char> bytes = tts::tools::writeHtsVoice(tts::tools::makeToyHtsVoice(o));
+    tts::hts::HTS_Global global;
+    tts::hts::_HTS_ModelSet ms{};
+    tts::hts::_HTS_Vocoder vocoder{};
+    tts::hts::_HTS_Engine* none = nullptr;
+    const bool loaded = tts::hts::init_hts(bytes.data(), bytes.size(), global, ms, none, vocoder);
+    const std::string dir = "/tmp/hts_bench_" + std::to_string(getpid());
+    const bool exported = loaded && exportReferenceVoice(ms, global, dir + ".htsvoice");
+    tts::hts::free_hts(global, ms, none, vocoder);
+    std::fflush(stdout);
+    dup2(saved, 1);
+    close(saved);
+    close(devnull);
+    if (!exported) {
+        state.SkipWithError("voice did not export");
+        return;
+    }
+    {
+        std::ofstream lab(dir + ".lab");
+        for (const auto& l : utteranceLabels()) lab << l << "\n";
+    }
+    const std::string cmd = "/usr/bin/hts_engine -m " + dir + ".htsvoice -jm 0 -jf 0 -or " + dir + ".raw " + dir +
+                            ".lab 2>/dev/null";
+    for (auto _ : state)
+        if (std::system(cmd.c_str()) != 0) state.SkipWithError("hts_engine failed");
+    std::ifstream raw(dir + ".raw", std::ios::binary | std::ios::ate);
+    const double audio = static_cast<double>(raw.tellg()) / 2.0 / 16000.0;  // 16-bit samples
+    state.counters["audio_s"] = audio;
+    state.counters["rtf"] =
+        benchmark::Counter(audio, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+    for (const char* ext : {".htsvoice", ".lab", ".raw"}) std::remove((dir + ext).c_str());
+}
+BENCHMARK(BM_ReferenceEngineRealTimeFactor)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

@@ -255,7 +255,7 @@ int Compiler::atom(int* flags) {
 // ---------------------------------------------------------------------------------------------------
 // Matcher.
 
-constexpr int kMaxDepth = 10000;
+constexpr int kMaxDepth = 4000;  // a few hundred kilobytes of stack at most
 
 bool isWordChar(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';

@@ -38,7 +38,7 @@ void HTS_GStreamSet_clear(_HTS_GStreamSet* gss) {
 bool HTS_GStreamSet_allocate(_HTS_GStreamSet* gss, int nstream, const int* static_length, int total_frame,
                              int fperiod) {
     const long long samples = total_frame > 1 ? static_cast<long long>(fperiod) * (total_frame - 1) : 0;
-    if (samples > 0x7fffffff || total_frame < 0) {
+    if (samples > kMaxSegmentSamples || total_frame < 0) {
         HTS_error(1, "HTS_GStreamSet_create: %d frames are too many for one segment.\n", total_frame);
         return false;
     }

@@ -15,6 +15,8 @@ struct _HTS_SStreamSet;
 struct _HTS_Vocoder;
 
 constexpr float kUnvoicedLf0 = -1.0e10f;
+// Most samples of one segment (10 minutes at 48 kHz).
+constexpr long long kMaxSegmentSamples = 600LL * 48000;
 
 struct _HTS_GStream {
     int32_t static_length{};

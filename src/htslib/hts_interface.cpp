@@ -14,7 +14,7 @@ namespace {
 
 constexpr int kMaxNodes = 32767;
 constexpr int kMaxStates = 126;           // parameter trees name states 2 .. nstate + 1 in an i8
-constexpr int kMaxVectorLength = 1 << 16;
+constexpr int kMaxVectorLength = 3 * 128;  // spectrum order up to 127
 
 enum TreeType : int { kTreeLf0 = 0, kTreeSpectrum = 1, kTreeDuration = 2, kTreeGvSwitch = 6 };
 
@@ -96,7 +96,8 @@ bool readTree(Cursor& c, int nnode, int nquestion, _HTS_Question* questions, _HT
             return false;
         }
         node->quest = &questions[q];
-        _HTS_Node* children[2] = {nullptr, nullptr};
+        // Children hang on the node as soon as they exist, so that a failure releases them with the tree.
+        _HTS_Node** slots[2] = {&node->no, &node->yes};
         const int values[2] = {no, yes};
         for (int i = 0; i < 2; ++i) {
             const int v = values[i];
@@ -107,15 +108,13 @@ bool readTree(Cursor& c, int nnode, int nquestion, _HTS_Question* questions, _HT
                     HTS_error(1, "read_bin_trees: node %d is named out of order or twice.\n", v);
                     return false;
                 }
-                children[i] = newNode(v, 0);
-                if (children[i]) byIndex[at] = children[i];
+                *slots[i] = newNode(v, 0);
+                if (*slots[i]) byIndex[at] = *slots[i];
             } else {
-                children[i] = newNode(0, v);
+                *slots[i] = newNode(0, v);
             }
+            if (!*slots[i]) return false;
         }
-        node->no = children[0];
-        node->yes = children[1];
-        if (!node->no || !node->yes) return false;
     }
     return true;
 }

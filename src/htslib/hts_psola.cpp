@@ -145,7 +145,7 @@ void HTS_Vocoder_synthesize_sen_psola(_HTS_GStreamSet* gss, HTS_Global& global, 
     for (float& h : v.filter_history) h = 0.0f;
     if (v.pitch_mark.size() < 2) return;
 
-    float** spec = gss->gstream[0].par;
+    float** spectrum = gss->gstream[0].par;
     float* lsp = v.lsp.data();
     float* lpc = v.lpc.data();
     float* hist = v.filter_history.data();
@@ -155,7 +155,7 @@ void HTS_Vocoder_synthesize_sen_psola(_HTS_GStreamSet* gss, HTS_Global& global, 
         const int k = frameAfter(v, mark, T);
         const float a = v.sample_time[mark] - v.frame_time[k - 1];
         const float b = v.frame_time[k] - v.sample_time[mark];
-        for (int j = 0; j <= m; ++j) lsp[j] = (a * spec[k][j] + b * spec[k - 1][j]) * scale;
+        for (int j = 0; j <= m; ++j) lsp[j] = (a * spectrum[k][j] + b * spectrum[k - 1][j]) * scale;
         stabilise(lsp, m);
         HTS_lsp2lpc(&v, lsp + 1, lpc, m);
         lpc[0] = global.use_log_gain ? std::exp(lsp[0]) : lsp[0];

@@ -1,5 +1,6 @@
 #include "htslib/hts_sstream.h"
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -89,7 +90,9 @@ float HTS_set_duration(int* duration, const float* mean, const float* vari, int 
         return static_cast<float>(sum);
     }
     const double rounded = static_cast<double>(frame_length) + 0.5;
-    const int target = !(rounded >= 0.0) ? 0 : static_cast<int>(rounded < 1e9 ? rounded : 1e9);
+    // At most the longest states: the fitting below then always reaches the target.
+    const double most = std::min(1e9, kMaxStateFrames * size);
+    const int target = !(rounded >= 0.0) ? 0 : static_cast<int>(rounded < most ? rounded : most);
     if (target <= size) {
         if (target < size) HTS_error(-1, "HTS_set_duration: Specified frame length is too short.\n");
         for (int i = 0; i < size; ++i) duration[i] = 1;
@@ -235,7 +238,7 @@ bool HTS_SStreamSet_create(_HTS_SStreamSet* sss, const _HTS_ModelSet* ms, _HTS_L
             }
         }
     }
-    if (ok && frames_total > 0x7fffffff / 2) {
+    if (ok && frames_total > kMaxSegmentFrames) {
         HTS_error(1, "HTS_SStreamSet_create: %lld frames are too many for one segment.\n", frames_total);
         ok = false;
     }

@@ -10,6 +10,10 @@ struct HTS_Global;
 struct _HTS_ModelSet;
 struct _HTS_Label;
 
+// Longest segment the engine renders: 200000 frames (over 16 minutes at 5 ms frames). Voice data whose
+// durations ask for more is malformed; the segment is refused rather than exhausting memory.
+constexpr long long kMaxSegmentFrames = 200000;
+
 struct _HTS_SStream {
     int vector_length{};
     float** mean{};

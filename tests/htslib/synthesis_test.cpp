@@ -110,6 +110,12 @@ TEST_F(HtsSynthesis, FailuresLeaveNoSamplesBehind) {
     EXPECT_EQ(voice->engine.sss.total_frame, 0);
     EXPECT_EQ(voice->engine.gss.total_nsample, 0);
     tts::hts::HTS_Engine_refresh(&voice->engine);
+    // Durations beyond any real segment are refused, not rendered.
+    for (int j = 0; j < 5; ++j) ms.duration.model[0].pdf[0][1][j] = 1.0e30f;
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(synth(toyHtsLabels({"a"}), 0, 0));
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("too many for one segment"), std::string::npos);
+    EXPECT_EQ(voice->engine.gss.total_nsample, 0);
     // Parameter weights that sum to 0 are refused like duration weights.
     voice->global.parameter_interpolation_weights[0][0] = 0.0f;
     testing::internal::CaptureStderr();
@@ -133,6 +139,32 @@ TEST_F(HtsSynthesis, FailedTreeLookupReportsAndGivesNoSamples) {
     EXPECT_EQ(voice->engine.gss.total_nsample, 0);
     cut->state = state;
     EXPECT_TRUE(synth(toyHtsLabels({"a"}), 0, 0));
+}
+
+
+TEST_F(HtsSynthesis, AMatchingWholeSegmentTemplateReplacesTheTracks) {
+    // Key of "a" then "n": "a" + 'n' (the phone after), "n" + 'x'.
+    tts::hts::SynSeg seg;
+    seg.type = 0;
+    seg.first_frame = {2};
+    seg.last_frame = {11};
+    seg.label_count = {2};
+    seg.text_size = {5};
+    seg.text_offset = {0};
+    auto& g = voice->global;
+    g.template_text = {'a', 'n', 'n', 'x', '\0'};
+    g.template_lf0.assign(12, std::log(150.0f));
+    g.template_spectrum.assign(12, std::vector<float>(9, 0.5f));
+    g.templates.push_back(seg);
+    ASSERT_TRUE(synth(toyHtsLabels({"a", "n"}), 0, 1));
+    const int model = voice->engine.sss.total_frame;
+    EXPECT_EQ(voice->engine.gss.total_frame, (10 + model + 1) / 2);
+    EXPECT_FLOAT_EQ(voice->engine.gss.gstream[1].par[0][0], std::log(150.0f));
+    tts::hts::HTS_Engine_refresh(&voice->engine);
+    // Another key: the model path.
+    ASSERT_TRUE(synth(toyHtsLabels({"a", "m"}), 0, 1));
+    EXPECT_EQ(voice->engine.gss.total_frame, voice->engine.sss.total_frame);
+    g.templates.clear();
 }
 
 }  // namespace

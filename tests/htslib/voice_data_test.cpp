@@ -162,6 +162,8 @@ TEST(HtsVoiceData, MalformedVoiceDataFailsTheOpening) {
         {"tree without nodes", [](HtsVoiceData& d) { d.trees[2].nodes.clear(); }},
         {"inner node never described", [](HtsVoiceData& d) { d.trees[0].nodes[2].no = -7; }},
         {"inner node named twice", [](HtsVoiceData& d) { d.trees[0].nodes[1].no = -1; }},
+        {"inner yes node named twice, after a good no node", [](HtsVoiceData& d) { d.trees[0].nodes[1].yes = -1; }},
+        {"spectrum order above 127", [](HtsVoiceData& d) { d.spectrum_length = 3 * 129; }},
         {"leaf number 0", [](HtsVoiceData& d) { d.trees[3].nodes[0].yes = 0; }},
         {"leaf number past the table", [](HtsVoiceData& d) { d.trees[3].nodes[0].yes = 5; }},
         {"stream tree for state 1", [](HtsVoiceData& d) { d.trees[1].state = 1; }},

@@ -1,6 +1,11 @@
 // Writers for the English front end's pronunciation data: the compressed lexicon entry table with its
 // code tables, letter-to-sound rule sets, the lexicon container that holds both, and C++ sources of
 // the compiled-in tables.
+//
+// The English data generator writes src/front-english/cmu_lex_data.cpp with lexiconDataSource (the
+// lexicon's phone numbers follow cmu_lex_phone_table, the rules' outputs cmu_lts_phone_table) and
+// src/front-english/us_cart_data.cpp with cartTreeSource (english_cart_writer.h), replacing the files'
+// empty-data state.
 #pragma once
 
 #include <cstdint>

@@ -78,7 +78,7 @@ HtsVoiceData makeToyHtsVoice(const HtsToyVoiceOptions& o) {
     const int m = o.order;
     v.spectrum_length = 3 * (m + 1);
     for (int s = 0; s < o.nstate; ++s) {
-        HtsMatrix spec, lf0;
+        HtsMatrix spectrum, lf0;
         for (int i = 0; i < P; ++i) {
             std::vector<float> mean(static_cast<size_t>(v.spectrum_length), 0.0f);
             std::vector<float> var(static_cast<size_t>(v.spectrum_length), 0.0f);
@@ -89,11 +89,11 @@ HtsVoiceData makeToyHtsVoice(const HtsToyVoiceOptions& o) {
             for (int j = 0; j < v.spectrum_length; ++j) var[j] = j <= m ? 0.01f : 0.001f;
             std::vector<float> row = mean;
             row.insert(row.end(), var.begin(), var.end());
-            spec.push_back(row);
+            spectrum.push_back(row);
             const float f0 = 100.0f + 100.0f * unit(i * 7 + s * 3 + 1);
             lf0.push_back({std::log(f0), 0.0f, 0.0f, 0.01f, 0.001f, 0.001f, voiced(i) ? 1.0f : 0.0f});
         }
-        v.spectrum_pdfs.push_back(spec);
+        v.spectrum_pdfs.push_back(spectrum);
         v.lf0_pdfs.push_back(lf0);
     }
     return v;
