@@ -340,16 +340,17 @@ def train(entries, jobs, log):
 
 def measure(trees, first, log):
     test = [w for w in first if held_out(w)]
-    exact, errors, total = 0, 0, 0
+    exact, errors, total, unstressed = 0, 0, 0, 0
     for w in test:
         ref, hyp = first[w], lts_phones(trees, w)
         exact += hyp == ref
+        unstressed += [p.rstrip("01") for p in hyp] == [p.rstrip("01") for p in ref]
         errors += edit_distance(ref, hyp)
         total += len(ref)
     words_acc = exact / len(test)
     phones_acc = 1.0 - errors / total
-    log("held-out words: %d; words right %.2f%%; phones right %.2f%% (1 - edit distance / phones)" % (
-        len(test), 100 * words_acc, 100 * phones_acc))
+    log("held-out words: %d; words right %.2f%% (%.2f%% without stress); phones right %.2f%% "
+        "(1 - edit distance / phones)" % (len(test), 100 * words_acc, 100 * unstressed / len(test), 100 * phones_acc))
     return words_acc, phones_acc
 
 
