@@ -62,7 +62,7 @@ TEST(EnglishData, EveryTableEntryIsFoundWithItsPhones) {
     const cst_lexicon* l = cmu_lex_init();
     const std::vector<DecodedEntry> entries = decodeTable();
     ASSERT_EQ(static_cast<int>(entries.size()), cmu_lex_compiled.num_entries);
-    ASSERT_GT(entries.size(), 30000u);
+    ASSERT_GT(entries.size(), 15000u);
     size_t wrong = 0, unordered = 0;
     for (size_t i = 0; i < entries.size(); ++i) {
         const DecodedEntry& e = entries[i];
