@@ -14,347 +14,341 @@ constexpr cst_val v8 = cst_const_string("v");
 constexpr cst_val v9 = cst_const_string("det");
 constexpr cst_val v10 = cst_const_string("det");
 constexpr cst_val v11 = cst_const_string("n");
-constexpr cst_val v12 = cst_const_string("like");
-constexpr cst_val v13 = cst_const_string("0");
-constexpr cst_val v14 = cst_const_string("not");
-constexpr cst_val v15 = cst_const_string("r");
-constexpr cst_val v16 = cst_const_string("than");
-constexpr cst_val v17 = cst_const_string("0");
-constexpr cst_val v18 = cst_const_string("you");
-constexpr cst_val v19 = cst_const_string("0");
-constexpr cst_val v20 = cst_const_string("it");
-constexpr cst_val v21 = cst_const_string("0");
-constexpr cst_val v22 = cst_const_string("just");
-constexpr cst_val v23 = cst_const_string("r");
-constexpr cst_val v24 = cst_const_string("such");
-constexpr cst_val v25 = cst_const_string("j");
-constexpr cst_val v26 = cst_const_string("aux");
-constexpr cst_val v27 = cst_const_string("v");
-constexpr cst_val v28 = cst_const_string("it's");
-constexpr cst_val v29 = cst_const_string("n");
-constexpr cst_val v30 = cst_const_string("v");
-constexpr cst_val v31 = cst_const_string("det");
-constexpr cst_val v32 = cst_const_string("content");
-constexpr cst_val v33 = cst_const_string("only");
-constexpr cst_val v34 = cst_const_string("r");
-constexpr cst_val v35 = cst_const_string("most");
-constexpr cst_val v36 = cst_const_string("r");
-constexpr cst_val v37 = cst_const_string("very");
-constexpr cst_val v38 = cst_const_string("r");
-constexpr cst_val v39 = cst_const_string("all");
-constexpr cst_val v40 = cst_const_string("n");
-constexpr cst_val v41 = cst_const_string("other");
-constexpr cst_val v42 = cst_const_string("j");
-constexpr cst_val v43 = cst_const_string("good");
-constexpr cst_val v44 = cst_const_string("j");
-constexpr cst_val v45 = cst_const_string("of");
-constexpr cst_val v46 = cst_const_string("j");
-constexpr cst_val v47 = cst_const_string("same");
-constexpr cst_val v48 = cst_const_string("j");
-constexpr cst_val v49 = cst_const_string("little");
-constexpr cst_val v50 = cst_const_string("j");
-constexpr cst_val v51 = cst_const_string("the");
-constexpr cst_val v52 = cst_const_string("best");
-constexpr cst_val v53 = cst_const_string("j");
-constexpr cst_val v54 = cst_const_string("n");
-constexpr cst_val v55 = cst_const_string("n");
-constexpr cst_val v56 = cst_const_string("thing");
-constexpr cst_val v57 = cst_const_string("v");
-constexpr cst_val v58 = cst_const_string("other");
-constexpr cst_val v59 = cst_const_string("j");
-constexpr cst_val v60 = cst_const_string("morning");
-constexpr cst_val v61 = cst_const_string("v");
-constexpr cst_val v62 = cst_const_string("all");
-constexpr cst_val v63 = cst_const_string("n");
-constexpr cst_val v64 = cst_const_string("back");
-constexpr cst_val v65 = cst_const_string("r");
-constexpr cst_val v66 = cst_const_string("n");
-constexpr cst_val v67 = cst_const_string("you");
+constexpr cst_val v12 = cst_const_string("v");
+constexpr cst_val v13 = cst_const_string("det");
+constexpr cst_val v14 = cst_const_string("content");
+constexpr cst_val v15 = cst_const_string("only");
+constexpr cst_val v16 = cst_const_string("r");
+constexpr cst_val v17 = cst_const_string("most");
+constexpr cst_val v18 = cst_const_string("r");
+constexpr cst_val v19 = cst_const_string("very");
+constexpr cst_val v20 = cst_const_string("r");
+constexpr cst_val v21 = cst_const_string("all");
+constexpr cst_val v22 = cst_const_string("n");
+constexpr cst_val v23 = cst_const_string("other");
+constexpr cst_val v24 = cst_const_string("j");
+constexpr cst_val v25 = cst_const_string("good");
+constexpr cst_val v26 = cst_const_string("j");
+constexpr cst_val v27 = cst_const_string("of");
+constexpr cst_val v28 = cst_const_string("j");
+constexpr cst_val v29 = cst_const_string("same");
+constexpr cst_val v30 = cst_const_string("j");
+constexpr cst_val v31 = cst_const_string("little");
+constexpr cst_val v32 = cst_const_string("j");
+constexpr cst_val v33 = cst_const_string("the");
+constexpr cst_val v34 = cst_const_string("best");
+constexpr cst_val v35 = cst_const_string("j");
+constexpr cst_val v36 = cst_const_string("n");
+constexpr cst_val v37 = cst_const_string("n");
+constexpr cst_val v38 = cst_const_string("thing");
+constexpr cst_val v39 = cst_const_string("v");
+constexpr cst_val v40 = cst_const_string("other");
+constexpr cst_val v41 = cst_const_string("j");
+constexpr cst_val v42 = cst_const_string("morning");
+constexpr cst_val v43 = cst_const_string("v");
+constexpr cst_val v44 = cst_const_string("all");
+constexpr cst_val v45 = cst_const_string("n");
+constexpr cst_val v46 = cst_const_string("back");
+constexpr cst_val v47 = cst_const_string("r");
+constexpr cst_val v48 = cst_const_string("n");
+constexpr cst_val v49 = cst_const_string("you");
+constexpr cst_val v50 = cst_const_string("0");
+constexpr cst_val v51 = cst_const_string("it");
+constexpr cst_val v52 = cst_const_string("0");
+constexpr cst_val v53 = cst_const_string("i");
+constexpr cst_val v54 = cst_const_string("0");
+constexpr cst_val v55 = cst_const_string("not");
+constexpr cst_val v56 = cst_const_string("r");
+constexpr cst_val v57 = cst_const_string("he");
+constexpr cst_val v58 = cst_const_string("0");
+constexpr cst_val v59 = cst_const_string("your");
+constexpr cst_val v60 = cst_const_string("0");
+constexpr cst_val v61 = cst_const_string("aux");
+constexpr cst_val v62 = cst_const_string("content");
+constexpr cst_val v63 = cst_const_string("been");
+constexpr cst_val v64 = cst_const_string("v");
+constexpr cst_val v65 = cst_const_string("like");
+constexpr cst_val v66 = cst_const_string("0");
+constexpr cst_val v67 = cst_const_string("my");
 constexpr cst_val v68 = cst_const_string("0");
-constexpr cst_val v69 = cst_const_string("it");
-constexpr cst_val v70 = cst_const_string("0");
-constexpr cst_val v71 = cst_const_string("i");
-constexpr cst_val v72 = cst_const_string("0");
-constexpr cst_val v73 = cst_const_string("not");
+constexpr cst_val v69 = cst_const_string("so");
+constexpr cst_val v70 = cst_const_string("r");
+constexpr cst_val v71 = cst_const_string("more");
+constexpr cst_val v72 = cst_const_string("j");
+constexpr cst_val v73 = cst_const_string("always");
 constexpr cst_val v74 = cst_const_string("r");
-constexpr cst_val v75 = cst_const_string("he");
-constexpr cst_val v76 = cst_const_string("0");
-constexpr cst_val v77 = cst_const_string("your");
-constexpr cst_val v78 = cst_const_string("0");
-constexpr cst_val v79 = cst_const_string("aux");
-constexpr cst_val v80 = cst_const_string("content");
-constexpr cst_val v81 = cst_const_string("been");
-constexpr cst_val v82 = cst_const_string("v");
-constexpr cst_val v83 = cst_const_string("like");
+constexpr cst_val v75 = cst_const_string("v");
+constexpr cst_val v76 = cst_const_string("one");
+constexpr cst_val v77 = cst_const_string("n");
+constexpr cst_val v78 = cst_const_string("in");
+constexpr cst_val v79 = cst_const_string("v");
+constexpr cst_val v80 = cst_const_string("j");
+constexpr cst_val v81 = cst_const_string("they");
+constexpr cst_val v82 = cst_const_string("0");
+constexpr cst_val v83 = cst_const_string("we");
 constexpr cst_val v84 = cst_const_string("0");
 constexpr cst_val v85 = cst_const_string("my");
 constexpr cst_val v86 = cst_const_string("0");
-constexpr cst_val v87 = cst_const_string("so");
-constexpr cst_val v88 = cst_const_string("r");
-constexpr cst_val v89 = cst_const_string("more");
-constexpr cst_val v90 = cst_const_string("j");
-constexpr cst_val v91 = cst_const_string("always");
-constexpr cst_val v92 = cst_const_string("r");
-constexpr cst_val v93 = cst_const_string("v");
-constexpr cst_val v94 = cst_const_string("one");
-constexpr cst_val v95 = cst_const_string("n");
-constexpr cst_val v96 = cst_const_string("in");
-constexpr cst_val v97 = cst_const_string("v");
-constexpr cst_val v98 = cst_const_string("j");
-constexpr cst_val v99 = cst_const_string("they");
-constexpr cst_val v100 = cst_const_string("0");
-constexpr cst_val v101 = cst_const_string("we");
+constexpr cst_val v87 = cst_const_string("there");
+constexpr cst_val v88 = cst_const_string("0");
+constexpr cst_val v89 = cst_const_string("out");
+constexpr cst_val v90 = cst_const_string("0");
+constexpr cst_val v91 = cst_const_string("me");
+constexpr cst_val v92 = cst_const_string("0");
+constexpr cst_val v93 = cst_const_string("so");
+constexpr cst_val v94 = cst_const_string("r");
+constexpr cst_val v95 = cst_const_string("them");
+constexpr cst_val v96 = cst_const_string("0");
+constexpr cst_val v97 = cst_const_string("which");
+constexpr cst_val v98 = cst_const_string("0");
+constexpr cst_val v99 = cst_const_string("never");
+constexpr cst_val v100 = cst_const_string("r");
+constexpr cst_val v101 = cst_const_string("than");
 constexpr cst_val v102 = cst_const_string("0");
-constexpr cst_val v103 = cst_const_string("my");
+constexpr cst_val v103 = cst_const_string("like");
 constexpr cst_val v104 = cst_const_string("0");
-constexpr cst_val v105 = cst_const_string("there");
+constexpr cst_val v105 = cst_const_string("she");
 constexpr cst_val v106 = cst_const_string("0");
-constexpr cst_val v107 = cst_const_string("out");
-constexpr cst_val v108 = cst_const_string("0");
-constexpr cst_val v109 = cst_const_string("me");
+constexpr cst_val v107 = cst_const_string("just");
+constexpr cst_val v108 = cst_const_string("r");
+constexpr cst_val v109 = cst_const_string("him");
 constexpr cst_val v110 = cst_const_string("0");
-constexpr cst_val v111 = cst_const_string("so");
-constexpr cst_val v112 = cst_const_string("r");
-constexpr cst_val v113 = cst_const_string("them");
-constexpr cst_val v114 = cst_const_string("0");
-constexpr cst_val v115 = cst_const_string("which");
-constexpr cst_val v116 = cst_const_string("0");
-constexpr cst_val v117 = cst_const_string("never");
-constexpr cst_val v118 = cst_const_string("r");
-constexpr cst_val v119 = cst_const_string("than");
-constexpr cst_val v120 = cst_const_string("0");
-constexpr cst_val v121 = cst_const_string("like");
-constexpr cst_val v122 = cst_const_string("0");
-constexpr cst_val v123 = cst_const_string("she");
-constexpr cst_val v124 = cst_const_string("0");
-constexpr cst_val v125 = cst_const_string("just");
-constexpr cst_val v126 = cst_const_string("r");
-constexpr cst_val v127 = cst_const_string("him");
-constexpr cst_val v128 = cst_const_string("0");
-constexpr cst_val v129 = cst_const_string("md");
-constexpr cst_val v130 = cst_const_string("aux");
-constexpr cst_val v131 = cst_const_string("r");
-constexpr cst_val v132 = cst_const_string("v");
-constexpr cst_val v133 = cst_const_string("then");
-constexpr cst_val v134 = cst_const_string("r");
-constexpr cst_val v135 = cst_const_string("why");
-constexpr cst_val v136 = cst_const_string("0");
-constexpr cst_val v137 = cst_const_string("do");
-constexpr cst_val v138 = cst_const_string("v");
-constexpr cst_val v139 = cst_const_string("now");
-constexpr cst_val v140 = cst_const_string("r");
-constexpr cst_val v141 = cst_const_string("only");
-constexpr cst_val v142 = cst_const_string("r");
-constexpr cst_val v143 = cst_const_string("i");
-constexpr cst_val v144 = cst_const_string("don't");
-constexpr cst_val v145 = cst_const_string("n");
-constexpr cst_val v146 = cst_const_string("v");
-constexpr cst_val v147 = cst_const_string("more");
-constexpr cst_val v148 = cst_const_string("j");
-constexpr cst_val v149 = cst_const_string("us");
-constexpr cst_val v150 = cst_const_string("0");
-constexpr cst_val v151 = cst_const_string("aux");
-constexpr cst_val v152 = cst_const_string("cannot");
-constexpr cst_val v153 = cst_const_string("0");
-constexpr cst_val v154 = cst_const_string("shall");
-constexpr cst_val v155 = cst_const_string("0");
-constexpr cst_val v156 = cst_const_string("n");
-constexpr cst_val v157 = cst_const_string("0");
-constexpr cst_val v158 = cst_const_string("again");
-constexpr cst_val v159 = cst_const_string("r");
-constexpr cst_val v160 = cst_const_string("content");
-constexpr cst_val v161 = cst_const_string("det");
+constexpr cst_val v111 = cst_const_string("md");
+constexpr cst_val v112 = cst_const_string("aux");
+constexpr cst_val v113 = cst_const_string("r");
+constexpr cst_val v114 = cst_const_string("v");
+constexpr cst_val v115 = cst_const_string("then");
+constexpr cst_val v116 = cst_const_string("r");
+constexpr cst_val v117 = cst_const_string("why");
+constexpr cst_val v118 = cst_const_string("0");
+constexpr cst_val v119 = cst_const_string("do");
+constexpr cst_val v120 = cst_const_string("v");
+constexpr cst_val v121 = cst_const_string("now");
+constexpr cst_val v122 = cst_const_string("r");
+constexpr cst_val v123 = cst_const_string("only");
+constexpr cst_val v124 = cst_const_string("r");
+constexpr cst_val v125 = cst_const_string("i");
+constexpr cst_val v126 = cst_const_string("don't");
+constexpr cst_val v127 = cst_const_string("n");
+constexpr cst_val v128 = cst_const_string("v");
+constexpr cst_val v129 = cst_const_string("more");
+constexpr cst_val v130 = cst_const_string("j");
+constexpr cst_val v131 = cst_const_string("us");
+constexpr cst_val v132 = cst_const_string("0");
+constexpr cst_val v133 = cst_const_string("aux");
+constexpr cst_val v134 = cst_const_string("cannot");
+constexpr cst_val v135 = cst_const_string("0");
+constexpr cst_val v136 = cst_const_string("shall");
+constexpr cst_val v137 = cst_const_string("0");
+constexpr cst_val v138 = cst_const_string("nothing");
+constexpr cst_val v139 = cst_const_string("v");
+constexpr cst_val v140 = cst_const_string("n");
+constexpr cst_val v141 = cst_const_string("0");
+constexpr cst_val v142 = cst_const_string("again");
+constexpr cst_val v143 = cst_const_string("r");
+constexpr cst_val v144 = cst_const_string("content");
+constexpr cst_val v145 = cst_const_string("det");
+constexpr cst_val v146 = cst_const_string("n");
+constexpr cst_val v147 = cst_const_string("n");
+constexpr cst_val v148 = cst_const_string("n");
+constexpr cst_val v149 = cst_const_string("away");
+constexpr cst_val v150 = cst_const_string("r");
+constexpr cst_val v151 = cst_const_string("n");
+constexpr cst_val v152 = cst_const_string("n");
+constexpr cst_val v153 = cst_const_string("in");
+constexpr cst_val v154 = cst_const_string("as");
+constexpr cst_val v155 = cst_const_string("as");
+constexpr cst_val v156 = cst_const_string("j");
+constexpr cst_val v157 = cst_const_string("n");
+constexpr cst_val v158 = cst_const_string("content");
+constexpr cst_val v159 = cst_const_string("being");
+constexpr cst_val v160 = cst_const_string("v");
+constexpr cst_val v161 = cst_const_string("n");
 constexpr cst_val v162 = cst_const_string("n");
-constexpr cst_val v163 = cst_const_string("n");
-constexpr cst_val v164 = cst_const_string("n");
-constexpr cst_val v165 = cst_const_string("away");
-constexpr cst_val v166 = cst_const_string("r");
-constexpr cst_val v167 = cst_const_string("n");
-constexpr cst_val v168 = cst_const_string("n");
-constexpr cst_val v169 = cst_const_string("in");
-constexpr cst_val v170 = cst_const_string("as");
-constexpr cst_val v171 = cst_const_string("as");
-constexpr cst_val v172 = cst_const_string("j");
-constexpr cst_val v173 = cst_const_string("n");
-constexpr cst_val v174 = cst_const_string("content");
-constexpr cst_val v175 = cst_const_string("being");
-constexpr cst_val v176 = cst_const_string("v");
-constexpr cst_val v177 = cst_const_string("n");
-constexpr cst_val v178 = cst_const_string("n");
-constexpr cst_val v179 = cst_const_string("too");
-constexpr cst_val v180 = cst_const_string("r");
-constexpr cst_val v181 = cst_const_string("0");
-constexpr cst_val v182 = cst_const_string("well");
-constexpr cst_val v183 = cst_const_string("0");
-constexpr cst_val v184 = cst_const_string("oh");
-constexpr cst_val v185 = cst_const_string("0");
-constexpr cst_val v186 = cst_const_string("most");
-constexpr cst_val v187 = cst_const_string("j");
-constexpr cst_val v188 = cst_const_string("yes");
-constexpr cst_val v189 = cst_const_string("0");
-constexpr cst_val v190 = cst_const_string("n");
-constexpr cst_val v191 = cst_const_string("you");
-constexpr cst_val v192 = cst_const_string("don't");
-constexpr cst_val v193 = cst_const_string("n");
-constexpr cst_val v194 = cst_const_string("can't");
-constexpr cst_val v195 = cst_const_string("n");
-constexpr cst_val v196 = cst_const_string("v");
-constexpr cst_val v197 = cst_const_string("off");
-constexpr cst_val v198 = cst_const_string("0");
-constexpr cst_val v199 = cst_const_string("of");
-constexpr cst_val v200 = cst_const_string("instead");
-constexpr cst_val v201 = cst_const_string("r");
-constexpr cst_val v202 = cst_const_string("n");
-constexpr cst_val v203 = cst_const_string("back");
-constexpr cst_val v204 = cst_const_string("r");
-constexpr cst_val v205 = cst_const_string("even");
+constexpr cst_val v163 = cst_const_string("too");
+constexpr cst_val v164 = cst_const_string("r");
+constexpr cst_val v165 = cst_const_string("0");
+constexpr cst_val v166 = cst_const_string("well");
+constexpr cst_val v167 = cst_const_string("0");
+constexpr cst_val v168 = cst_const_string("oh");
+constexpr cst_val v169 = cst_const_string("0");
+constexpr cst_val v170 = cst_const_string("most");
+constexpr cst_val v171 = cst_const_string("j");
+constexpr cst_val v172 = cst_const_string("yes");
+constexpr cst_val v173 = cst_const_string("0");
+constexpr cst_val v174 = cst_const_string("good");
+constexpr cst_val v175 = cst_const_string("j");
+constexpr cst_val v176 = cst_const_string("n");
+constexpr cst_val v177 = cst_const_string("you");
+constexpr cst_val v178 = cst_const_string("don't");
+constexpr cst_val v179 = cst_const_string("n");
+constexpr cst_val v180 = cst_const_string("can't");
+constexpr cst_val v181 = cst_const_string("n");
+constexpr cst_val v182 = cst_const_string("v");
+constexpr cst_val v183 = cst_const_string("off");
+constexpr cst_val v184 = cst_const_string("0");
+constexpr cst_val v185 = cst_const_string("of");
+constexpr cst_val v186 = cst_const_string("instead");
+constexpr cst_val v187 = cst_const_string("r");
+constexpr cst_val v188 = cst_const_string("n");
+constexpr cst_val v189 = cst_const_string("back");
+constexpr cst_val v190 = cst_const_string("r");
+constexpr cst_val v191 = cst_const_string("even");
+constexpr cst_val v192 = cst_const_string("r");
+constexpr cst_val v193 = cst_const_string("pps");
+constexpr cst_val v194 = cst_const_string("own");
+constexpr cst_val v195 = cst_const_string("j");
+constexpr cst_val v196 = cst_const_string("n");
+constexpr cst_val v197 = cst_const_string("always");
+constexpr cst_val v198 = cst_const_string("r");
+constexpr cst_val v199 = cst_const_string("enough");
+constexpr cst_val v200 = cst_const_string("r");
+constexpr cst_val v201 = cst_const_string("he");
+constexpr cst_val v202 = cst_const_string("v");
+constexpr cst_val v203 = cst_const_string("much");
+constexpr cst_val v204 = cst_const_string("j");
+constexpr cst_val v205 = cst_const_string("very");
 constexpr cst_val v206 = cst_const_string("r");
-constexpr cst_val v207 = cst_const_string("pps");
-constexpr cst_val v208 = cst_const_string("own");
-constexpr cst_val v209 = cst_const_string("j");
-constexpr cst_val v210 = cst_const_string("n");
-constexpr cst_val v211 = cst_const_string("always");
-constexpr cst_val v212 = cst_const_string("r");
-constexpr cst_val v213 = cst_const_string("enough");
-constexpr cst_val v214 = cst_const_string("r");
-constexpr cst_val v215 = cst_const_string("he");
-constexpr cst_val v216 = cst_const_string("v");
-constexpr cst_val v217 = cst_const_string("much");
-constexpr cst_val v218 = cst_const_string("j");
-constexpr cst_val v219 = cst_const_string("very");
-constexpr cst_val v220 = cst_const_string("r");
-constexpr cst_val v221 = cst_const_string("good");
-constexpr cst_val v222 = cst_const_string("j");
-constexpr cst_val v223 = cst_const_string("to");
-constexpr cst_val v224 = cst_const_string("is");
-constexpr cst_val v225 = cst_const_string("j");
+constexpr cst_val v207 = cst_const_string("good");
+constexpr cst_val v208 = cst_const_string("j");
+constexpr cst_val v209 = cst_const_string("to");
+constexpr cst_val v210 = cst_const_string("is");
+constexpr cst_val v211 = cst_const_string("j");
+constexpr cst_val v212 = cst_const_string("v");
+constexpr cst_val v213 = cst_const_string("in");
+constexpr cst_val v214 = cst_const_string("so");
+constexpr cst_val v215 = cst_const_string("j");
+constexpr cst_val v216 = cst_const_string("except");
+constexpr cst_val v217 = cst_const_string("0");
+constexpr cst_val v218 = cst_const_string("away");
+constexpr cst_val v219 = cst_const_string("r");
+constexpr cst_val v220 = cst_const_string("such");
+constexpr cst_val v221 = cst_const_string("j");
+constexpr cst_val v222 = cst_const_string("n");
+constexpr cst_val v223 = cst_const_string("pps");
+constexpr cst_val v224 = cst_const_string("v");
+constexpr cst_val v225 = cst_const_string("know");
 constexpr cst_val v226 = cst_const_string("v");
-constexpr cst_val v227 = cst_const_string("in");
-constexpr cst_val v228 = cst_const_string("so");
-constexpr cst_val v229 = cst_const_string("j");
-constexpr cst_val v230 = cst_const_string("except");
-constexpr cst_val v231 = cst_const_string("0");
-constexpr cst_val v232 = cst_const_string("away");
-constexpr cst_val v233 = cst_const_string("r");
-constexpr cst_val v234 = cst_const_string("such");
-constexpr cst_val v235 = cst_const_string("j");
-constexpr cst_val v236 = cst_const_string("n");
-constexpr cst_val v237 = cst_const_string("pps");
+constexpr cst_val v227 = cst_const_string("said");
+constexpr cst_val v228 = cst_const_string("v");
+constexpr cst_val v229 = cst_const_string("one");
+constexpr cst_val v230 = cst_const_string("n");
+constexpr cst_val v231 = cst_const_string("get");
+constexpr cst_val v232 = cst_const_string("v");
+constexpr cst_val v233 = cst_const_string("really");
+constexpr cst_val v234 = cst_const_string("r");
+constexpr cst_val v235 = cst_const_string("me");
+constexpr cst_val v236 = cst_const_string("v");
+constexpr cst_val v237 = cst_const_string("it");
 constexpr cst_val v238 = cst_const_string("v");
-constexpr cst_val v239 = cst_const_string("know");
-constexpr cst_val v240 = cst_const_string("v");
-constexpr cst_val v241 = cst_const_string("said");
-constexpr cst_val v242 = cst_const_string("v");
-constexpr cst_val v243 = cst_const_string("one");
-constexpr cst_val v244 = cst_const_string("n");
-constexpr cst_val v245 = cst_const_string("get");
-constexpr cst_val v246 = cst_const_string("v");
-constexpr cst_val v247 = cst_const_string("really");
-constexpr cst_val v248 = cst_const_string("r");
-constexpr cst_val v249 = cst_const_string("me");
-constexpr cst_val v250 = cst_const_string("v");
-constexpr cst_val v251 = cst_const_string("it");
+constexpr cst_val v239 = cst_const_string("still");
+constexpr cst_val v240 = cst_const_string("r");
+constexpr cst_val v241 = cst_const_string("ever");
+constexpr cst_val v242 = cst_const_string("r");
+constexpr cst_val v243 = cst_const_string("most");
+constexpr cst_val v244 = cst_const_string("r");
+constexpr cst_val v245 = cst_const_string("well");
+constexpr cst_val v246 = cst_const_string("r");
+constexpr cst_val v247 = cst_const_string("been");
+constexpr cst_val v248 = cst_const_string("v");
+constexpr cst_val v249 = cst_const_string("shall");
+constexpr cst_val v250 = cst_const_string("0");
+constexpr cst_val v251 = cst_const_string("go");
 constexpr cst_val v252 = cst_const_string("v");
-constexpr cst_val v253 = cst_const_string("still");
-constexpr cst_val v254 = cst_const_string("r");
-constexpr cst_val v255 = cst_const_string("ever");
-constexpr cst_val v256 = cst_const_string("r");
-constexpr cst_val v257 = cst_const_string("most");
-constexpr cst_val v258 = cst_const_string("r");
-constexpr cst_val v259 = cst_const_string("well");
-constexpr cst_val v260 = cst_const_string("r");
-constexpr cst_val v261 = cst_const_string("been");
+constexpr cst_val v253 = cst_const_string("cannot");
+constexpr cst_val v254 = cst_const_string("0");
+constexpr cst_val v255 = cst_const_string("around");
+constexpr cst_val v256 = cst_const_string("0");
+constexpr cst_val v257 = cst_const_string("whose");
+constexpr cst_val v258 = cst_const_string("0");
+constexpr cst_val v259 = cst_const_string("you");
+constexpr cst_val v260 = cst_const_string("v");
+constexpr cst_val v261 = cst_const_string("him");
 constexpr cst_val v262 = cst_const_string("v");
-constexpr cst_val v263 = cst_const_string("shall");
-constexpr cst_val v264 = cst_const_string("0");
-constexpr cst_val v265 = cst_const_string("go");
-constexpr cst_val v266 = cst_const_string("v");
-constexpr cst_val v267 = cst_const_string("cannot");
-constexpr cst_val v268 = cst_const_string("0");
-constexpr cst_val v269 = cst_const_string("around");
-constexpr cst_val v270 = cst_const_string("0");
-constexpr cst_val v271 = cst_const_string("whose");
-constexpr cst_val v272 = cst_const_string("0");
-constexpr cst_val v273 = cst_const_string("you");
-constexpr cst_val v274 = cst_const_string("v");
-constexpr cst_val v275 = cst_const_string("him");
-constexpr cst_val v276 = cst_const_string("v");
-constexpr cst_val v277 = cst_const_string("old");
-constexpr cst_val v278 = cst_const_string("j");
-constexpr cst_val v279 = cst_const_string("oh");
-constexpr cst_val v280 = cst_const_string("0");
-constexpr cst_val v281 = cst_const_string("very");
-constexpr cst_val v282 = cst_const_string("j");
-constexpr cst_val v283 = cst_const_string("once");
-constexpr cst_val v284 = cst_const_string("r");
-constexpr cst_val v285 = cst_const_string("them");
+constexpr cst_val v263 = cst_const_string("old");
+constexpr cst_val v264 = cst_const_string("j");
+constexpr cst_val v265 = cst_const_string("oh");
+constexpr cst_val v266 = cst_const_string("0");
+constexpr cst_val v267 = cst_const_string("very");
+constexpr cst_val v268 = cst_const_string("j");
+constexpr cst_val v269 = cst_const_string("once");
+constexpr cst_val v270 = cst_const_string("r");
+constexpr cst_val v271 = cst_const_string("them");
+constexpr cst_val v272 = cst_const_string("v");
+constexpr cst_val v273 = cst_const_string("also");
+constexpr cst_val v274 = cst_const_string("r");
+constexpr cst_val v275 = cst_const_string("here");
+constexpr cst_val v276 = cst_const_string("r");
+constexpr cst_val v277 = cst_const_string("again");
+constexpr cst_val v278 = cst_const_string("r");
+constexpr cst_val v279 = cst_const_string("don't");
+constexpr cst_val v280 = cst_const_string("n");
+constexpr cst_val v281 = cst_const_string("often");
+constexpr cst_val v282 = cst_const_string("r");
+constexpr cst_val v283 = cst_const_string("aux");
+constexpr cst_val v284 = cst_const_string("n");
+constexpr cst_val v285 = cst_const_string("they");
 constexpr cst_val v286 = cst_const_string("v");
-constexpr cst_val v287 = cst_const_string("also");
-constexpr cst_val v288 = cst_const_string("r");
-constexpr cst_val v289 = cst_const_string("here");
-constexpr cst_val v290 = cst_const_string("r");
-constexpr cst_val v291 = cst_const_string("again");
-constexpr cst_val v292 = cst_const_string("r");
-constexpr cst_val v293 = cst_const_string("don't");
-constexpr cst_val v294 = cst_const_string("n");
-constexpr cst_val v295 = cst_const_string("often");
-constexpr cst_val v296 = cst_const_string("r");
-constexpr cst_val v297 = cst_const_string("aux");
-constexpr cst_val v298 = cst_const_string("n");
-constexpr cst_val v299 = cst_const_string("they");
-constexpr cst_val v300 = cst_const_string("v");
-constexpr cst_val v301 = cst_const_string("own");
-constexpr cst_val v302 = cst_const_string("j");
-constexpr cst_val v303 = cst_const_string("content");
-constexpr cst_val v304 = cst_const_string("it's");
-constexpr cst_val v305 = cst_const_string("n");
-constexpr cst_val v306 = cst_const_string("upon");
+constexpr cst_val v287 = cst_const_string("own");
+constexpr cst_val v288 = cst_const_string("j");
+constexpr cst_val v289 = cst_const_string("content");
+constexpr cst_val v290 = cst_const_string("it's");
+constexpr cst_val v291 = cst_const_string("n");
+constexpr cst_val v292 = cst_const_string("upon");
+constexpr cst_val v293 = cst_const_string("0");
+constexpr cst_val v294 = cst_const_string("other");
+constexpr cst_val v295 = cst_const_string("j");
+constexpr cst_val v296 = cst_const_string("out");
+constexpr cst_val v297 = cst_const_string("v");
+constexpr cst_val v298 = cst_const_string("being");
+constexpr cst_val v299 = cst_const_string("v");
+constexpr cst_val v300 = cst_const_string("did");
+constexpr cst_val v301 = cst_const_string("v");
+constexpr cst_val v302 = cst_const_string("o");
+constexpr cst_val v303 = cst_const_string("0");
+constexpr cst_val v304 = cst_const_string("most");
+constexpr cst_val v305 = cst_const_string("j");
+constexpr cst_val v306 = cst_const_string("since");
 constexpr cst_val v307 = cst_const_string("0");
-constexpr cst_val v308 = cst_const_string("other");
-constexpr cst_val v309 = cst_const_string("j");
-constexpr cst_val v310 = cst_const_string("out");
-constexpr cst_val v311 = cst_const_string("v");
-constexpr cst_val v312 = cst_const_string("being");
-constexpr cst_val v313 = cst_const_string("v");
-constexpr cst_val v314 = cst_const_string("did");
+constexpr cst_val v308 = cst_const_string("thou");
+constexpr cst_val v309 = cst_const_string("0");
+constexpr cst_val v310 = cst_const_string("though");
+constexpr cst_val v311 = cst_const_string("0");
+constexpr cst_val v312 = cst_const_string("hey");
+constexpr cst_val v313 = cst_const_string("0");
+constexpr cst_val v314 = cst_const_string("say");
 constexpr cst_val v315 = cst_const_string("v");
-constexpr cst_val v316 = cst_const_string("o");
-constexpr cst_val v317 = cst_const_string("0");
-constexpr cst_val v318 = cst_const_string("most");
-constexpr cst_val v319 = cst_const_string("j");
-constexpr cst_val v320 = cst_const_string("since");
-constexpr cst_val v321 = cst_const_string("0");
-constexpr cst_val v322 = cst_const_string("thou");
-constexpr cst_val v323 = cst_const_string("0");
-constexpr cst_val v324 = cst_const_string("though");
-constexpr cst_val v325 = cst_const_string("0");
-constexpr cst_val v326 = cst_const_string("hey");
-constexpr cst_val v327 = cst_const_string("0");
-constexpr cst_val v328 = cst_const_string("say");
-constexpr cst_val v329 = cst_const_string("v");
-constexpr cst_val v330 = cst_const_string("away");
-constexpr cst_val v331 = cst_const_string("r");
-constexpr cst_val v332 = cst_const_string("rather");
-constexpr cst_val v333 = cst_const_string("r");
-constexpr cst_val v334 = cst_const_string("i'm");
-constexpr cst_val v335 = cst_const_string("n");
-constexpr cst_val v336 = cst_const_string("else");
-constexpr cst_val v337 = cst_const_string("r");
-constexpr cst_val v338 = cst_const_string("something");
+constexpr cst_val v316 = cst_const_string("away");
+constexpr cst_val v317 = cst_const_string("r");
+constexpr cst_val v318 = cst_const_string("rather");
+constexpr cst_val v319 = cst_const_string("r");
+constexpr cst_val v320 = cst_const_string("i'm");
+constexpr cst_val v321 = cst_const_string("n");
+constexpr cst_val v322 = cst_const_string("else");
+constexpr cst_val v323 = cst_const_string("r");
+constexpr cst_val v324 = cst_const_string("something");
+constexpr cst_val v325 = cst_const_string("v");
+constexpr cst_val v326 = cst_const_string("your");
+constexpr cst_val v327 = cst_const_string("v");
+constexpr cst_val v328 = cst_const_string("last");
+constexpr cst_val v329 = cst_const_string("j");
+constexpr cst_val v330 = cst_const_string("think");
+constexpr cst_val v331 = cst_const_string("v");
+constexpr cst_val v332 = cst_const_string("make");
+constexpr cst_val v333 = cst_const_string("v");
+constexpr cst_val v334 = cst_const_string("yourself");
+constexpr cst_val v335 = cst_const_string("0");
+constexpr cst_val v336 = cst_const_string("better");
+constexpr cst_val v337 = cst_const_string("j");
+constexpr cst_val v338 = cst_const_string("gets");
 constexpr cst_val v339 = cst_const_string("v");
-constexpr cst_val v340 = cst_const_string("your");
+constexpr cst_val v340 = cst_const_string("nothing");
 constexpr cst_val v341 = cst_const_string("v");
-constexpr cst_val v342 = cst_const_string("last");
-constexpr cst_val v343 = cst_const_string("j");
-constexpr cst_val v344 = cst_const_string("think");
-constexpr cst_val v345 = cst_const_string("v");
-constexpr cst_val v346 = cst_const_string("make");
-constexpr cst_val v347 = cst_const_string("v");
-constexpr cst_val v348 = cst_const_string("n");
-constexpr cst_val v349 = cst_const_string("n");
-constexpr cst_val v350 = cst_const_string("0");
+constexpr cst_val v342 = cst_const_string("n");
+constexpr cst_val v343 = cst_const_string("n");
+constexpr cst_val v344 = cst_const_string("0");
 const cst_cart_node nodes[] = {
-    {0, 0, 350, &v0},
+    {0, 0, 344, &v0},
     {1, 0, 3, &v1},
     {255, 255, 0, &v2},
     {2, 0, 7, &v3},
@@ -363,63 +357,63 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v6},
     {1, 0, 9, &v7},
     {255, 255, 0, &v8},
-    {3, 0, 31, &v9},
+    {3, 0, 13, &v9},
     {4, 0, 12, &v10},
     {255, 255, 0, &v11},
-    {1, 0, 14, &v12},
-    {255, 255, 0, &v13},
-    {1, 0, 16, &v14},
-    {255, 255, 0, &v15},
-    {1, 0, 18, &v16},
-    {255, 255, 0, &v17},
-    {1, 0, 20, &v18},
-    {255, 255, 0, &v19},
-    {1, 0, 22, &v20},
-    {255, 255, 0, &v21},
-    {1, 0, 24, &v22},
-    {255, 255, 0, &v23},
-    {1, 0, 26, &v24},
-    {255, 255, 0, &v25},
-    {4, 0, 28, &v26},
-    {255, 255, 0, &v27},
-    {1, 0, 30, &v28},
-    {255, 255, 0, &v29},
+    {255, 255, 0, &v12},
+    {4, 0, 49, &v13},
+    {3, 0, 38, &v14},
+    {1, 0, 17, &v15},
+    {255, 255, 0, &v16},
+    {1, 0, 19, &v17},
+    {255, 255, 0, &v18},
+    {1, 0, 21, &v19},
+    {255, 255, 0, &v20},
+    {2, 0, 23, &v21},
+    {255, 255, 0, &v22},
+    {1, 0, 25, &v23},
+    {255, 255, 0, &v24},
+    {1, 0, 27, &v25},
+    {255, 255, 0, &v26},
+    {5, 0, 29, &v27},
+    {255, 255, 0, &v28},
+    {1, 0, 31, &v29},
     {255, 255, 0, &v30},
-    {4, 0, 67, &v31},
-    {3, 0, 56, &v32},
-    {1, 0, 35, &v33},
-    {255, 255, 0, &v34},
-    {1, 0, 37, &v35},
+    {1, 0, 33, &v31},
+    {255, 255, 0, &v32},
+    {2, 0, 37, &v33},
+    {1, 0, 36, &v34},
+    {255, 255, 0, &v35},
     {255, 255, 0, &v36},
-    {1, 0, 39, &v37},
-    {255, 255, 0, &v38},
-    {2, 0, 41, &v39},
-    {255, 255, 0, &v40},
-    {1, 0, 43, &v41},
-    {255, 255, 0, &v42},
-    {1, 0, 45, &v43},
-    {255, 255, 0, &v44},
-    {5, 0, 47, &v45},
-    {255, 255, 0, &v46},
-    {1, 0, 49, &v47},
+    {255, 255, 0, &v37},
+    {1, 0, 40, &v38},
+    {255, 255, 0, &v39},
+    {1, 0, 42, &v40},
+    {255, 255, 0, &v41},
+    {1, 0, 44, &v42},
+    {255, 255, 0, &v43},
+    {2, 0, 46, &v44},
+    {255, 255, 0, &v45},
+    {1, 0, 48, &v46},
+    {255, 255, 0, &v47},
     {255, 255, 0, &v48},
     {1, 0, 51, &v49},
     {255, 255, 0, &v50},
-    {2, 0, 55, &v51},
-    {1, 0, 54, &v52},
-    {255, 255, 0, &v53},
+    {1, 0, 53, &v51},
+    {255, 255, 0, &v52},
+    {1, 0, 55, &v53},
     {255, 255, 0, &v54},
-    {255, 255, 0, &v55},
-    {1, 0, 58, &v56},
-    {255, 255, 0, &v57},
-    {1, 0, 60, &v58},
-    {255, 255, 0, &v59},
-    {1, 0, 62, &v60},
-    {255, 255, 0, &v61},
-    {2, 0, 64, &v62},
-    {255, 255, 0, &v63},
-    {1, 0, 66, &v64},
-    {255, 255, 0, &v65},
+    {1, 0, 57, &v55},
+    {255, 255, 0, &v56},
+    {1, 0, 59, &v57},
+    {255, 255, 0, &v58},
+    {1, 0, 61, &v59},
+    {255, 255, 0, &v60},
+    {4, 0, 81, &v61},
+    {3, 0, 76, &v62},
+    {1, 0, 65, &v63},
+    {255, 255, 0, &v64},
+    {1, 0, 67, &v65},
     {255, 255, 0, &v66},
     {1, 0, 69, &v67},
     {255, 255, 0, &v68},
@@ -429,12 +423,12 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v72},
     {1, 0, 75, &v73},
     {255, 255, 0, &v74},
-    {1, 0, 77, &v75},
-    {255, 255, 0, &v76},
-    {1, 0, 79, &v77},
-    {255, 255, 0, &v78},
-    {4, 0, 99, &v79},
-    {3, 0, 94, &v80},
+    {255, 255, 0, &v75},
+    {1, 0, 78, &v76},
+    {255, 255, 0, &v77},
+    {3, 0, 80, &v78},
+    {255, 255, 0, &v79},
+    {255, 255, 0, &v80},
     {1, 0, 83, &v81},
     {255, 255, 0, &v82},
     {1, 0, 85, &v83},
@@ -447,11 +441,11 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v90},
     {1, 0, 93, &v91},
     {255, 255, 0, &v92},
-    {255, 255, 0, &v93},
-    {1, 0, 96, &v94},
-    {255, 255, 0, &v95},
-    {3, 0, 98, &v96},
-    {255, 255, 0, &v97},
+    {1, 0, 95, &v93},
+    {255, 255, 0, &v94},
+    {1, 0, 97, &v95},
+    {255, 255, 0, &v96},
+    {1, 0, 99, &v97},
     {255, 255, 0, &v98},
     {1, 0, 101, &v99},
     {255, 255, 0, &v100},
@@ -465,9 +459,9 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v108},
     {1, 0, 111, &v109},
     {255, 255, 0, &v110},
-    {1, 0, 113, &v111},
-    {255, 255, 0, &v112},
-    {1, 0, 115, &v113},
+    {4, 0, 115, &v111},
+    {3, 0, 114, &v112},
+    {255, 255, 0, &v113},
     {255, 255, 0, &v114},
     {1, 0, 117, &v115},
     {255, 255, 0, &v116},
@@ -479,119 +473,119 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v122},
     {1, 0, 125, &v123},
     {255, 255, 0, &v124},
-    {1, 0, 127, &v125},
-    {255, 255, 0, &v126},
-    {1, 0, 129, &v127},
+    {2, 0, 129, &v125},
+    {1, 0, 128, &v126},
+    {255, 255, 0, &v127},
     {255, 255, 0, &v128},
-    {4, 0, 133, &v129},
-    {3, 0, 132, &v130},
-    {255, 255, 0, &v131},
+    {1, 0, 131, &v129},
+    {255, 255, 0, &v130},
+    {1, 0, 133, &v131},
     {255, 255, 0, &v132},
-    {1, 0, 135, &v133},
-    {255, 255, 0, &v134},
-    {1, 0, 137, &v135},
-    {255, 255, 0, &v136},
-    {1, 0, 139, &v137},
-    {255, 255, 0, &v138},
-    {1, 0, 141, &v139},
+    {3, 0, 141, &v133},
+    {1, 0, 136, &v134},
+    {255, 255, 0, &v135},
+    {1, 0, 138, &v136},
+    {255, 255, 0, &v137},
+    {1, 0, 140, &v138},
+    {255, 255, 0, &v139},
     {255, 255, 0, &v140},
-    {1, 0, 143, &v141},
-    {255, 255, 0, &v142},
-    {2, 0, 147, &v143},
-    {1, 0, 146, &v144},
-    {255, 255, 0, &v145},
+    {3, 0, 153, &v141},
+    {1, 0, 144, &v142},
+    {255, 255, 0, &v143},
+    {4, 0, 152, &v144},
+    {6, 0, 147, &v145},
     {255, 255, 0, &v146},
     {1, 0, 149, &v147},
     {255, 255, 0, &v148},
     {1, 0, 151, &v149},
     {255, 255, 0, &v150},
-    {3, 0, 157, &v151},
-    {1, 0, 154, &v152},
-    {255, 255, 0, &v153},
-    {1, 0, 156, &v154},
-    {255, 255, 0, &v155},
+    {255, 255, 0, &v151},
+    {255, 255, 0, &v152},
+    {4, 0, 163, &v153},
+    {2, 0, 158, &v154},
+    {9, 0, 157, &v155},
     {255, 255, 0, &v156},
-    {3, 0, 169, &v157},
-    {1, 0, 160, &v158},
-    {255, 255, 0, &v159},
-    {4, 0, 168, &v160},
-    {6, 0, 163, &v161},
+    {255, 255, 0, &v157},
+    {3, 0, 162, &v158},
+    {1, 0, 161, &v159},
+    {255, 255, 0, &v160},
+    {255, 255, 0, &v161},
     {255, 255, 0, &v162},
     {1, 0, 165, &v163},
     {255, 255, 0, &v164},
-    {1, 0, 167, &v165},
-    {255, 255, 0, &v166},
+    {2, 0, 177, &v165},
+    {1, 0, 168, &v166},
     {255, 255, 0, &v167},
-    {255, 255, 0, &v168},
-    {4, 0, 179, &v169},
-    {2, 0, 174, &v170},
-    {9, 0, 173, &v171},
-    {255, 255, 0, &v172},
+    {1, 0, 170, &v168},
+    {255, 255, 0, &v169},
+    {1, 0, 172, &v170},
+    {255, 255, 0, &v171},
+    {1, 0, 174, &v172},
     {255, 255, 0, &v173},
-    {3, 0, 178, &v174},
-    {1, 0, 177, &v175},
+    {1, 0, 176, &v174},
+    {255, 255, 0, &v175},
     {255, 255, 0, &v176},
-    {255, 255, 0, &v177},
-    {255, 255, 0, &v178},
-    {1, 0, 181, &v179},
-    {255, 255, 0, &v180},
-    {2, 0, 191, &v181},
-    {1, 0, 184, &v182},
-    {255, 255, 0, &v183},
-    {1, 0, 186, &v184},
-    {255, 255, 0, &v185},
+    {2, 0, 183, &v177},
+    {1, 0, 180, &v178},
+    {255, 255, 0, &v179},
+    {1, 0, 182, &v180},
+    {255, 255, 0, &v181},
+    {255, 255, 0, &v182},
+    {1, 0, 185, &v183},
+    {255, 255, 0, &v184},
+    {9, 0, 189, &v185},
     {1, 0, 188, &v186},
     {255, 255, 0, &v187},
-    {1, 0, 190, &v188},
-    {255, 255, 0, &v189},
+    {255, 255, 0, &v188},
+    {1, 0, 191, &v189},
     {255, 255, 0, &v190},
-    {2, 0, 197, &v191},
-    {1, 0, 194, &v192},
-    {255, 255, 0, &v193},
+    {1, 0, 193, &v191},
+    {255, 255, 0, &v192},
+    {4, 0, 197, &v193},
     {1, 0, 196, &v194},
     {255, 255, 0, &v195},
     {255, 255, 0, &v196},
     {1, 0, 199, &v197},
     {255, 255, 0, &v198},
-    {9, 0, 203, &v199},
-    {1, 0, 202, &v200},
-    {255, 255, 0, &v201},
+    {1, 0, 201, &v199},
+    {255, 255, 0, &v200},
+    {2, 0, 203, &v201},
     {255, 255, 0, &v202},
     {1, 0, 205, &v203},
     {255, 255, 0, &v204},
     {1, 0, 207, &v205},
     {255, 255, 0, &v206},
-    {4, 0, 211, &v207},
-    {1, 0, 210, &v208},
-    {255, 255, 0, &v209},
-    {255, 255, 0, &v210},
-    {1, 0, 213, &v211},
+    {1, 0, 209, &v207},
+    {255, 255, 0, &v208},
+    {3, 0, 213, &v209},
+    {8, 0, 212, &v210},
+    {255, 255, 0, &v211},
     {255, 255, 0, &v212},
-    {1, 0, 215, &v213},
-    {255, 255, 0, &v214},
-    {2, 0, 217, &v215},
-    {255, 255, 0, &v216},
-    {1, 0, 219, &v217},
-    {255, 255, 0, &v218},
-    {1, 0, 221, &v219},
-    {255, 255, 0, &v220},
-    {1, 0, 223, &v221},
+    {3, 0, 223, &v213},
+    {2, 0, 216, &v214},
+    {255, 255, 0, &v215},
+    {1, 0, 218, &v216},
+    {255, 255, 0, &v217},
+    {1, 0, 220, &v218},
+    {255, 255, 0, &v219},
+    {1, 0, 222, &v220},
+    {255, 255, 0, &v221},
     {255, 255, 0, &v222},
-    {3, 0, 227, &v223},
-    {8, 0, 226, &v224},
-    {255, 255, 0, &v225},
+    {3, 0, 225, &v223},
+    {255, 255, 0, &v224},
+    {1, 0, 227, &v225},
     {255, 255, 0, &v226},
-    {3, 0, 237, &v227},
-    {2, 0, 230, &v228},
-    {255, 255, 0, &v229},
-    {1, 0, 232, &v230},
-    {255, 255, 0, &v231},
-    {1, 0, 234, &v232},
-    {255, 255, 0, &v233},
-    {1, 0, 236, &v234},
-    {255, 255, 0, &v235},
+    {1, 0, 229, &v227},
+    {255, 255, 0, &v228},
+    {1, 0, 231, &v229},
+    {255, 255, 0, &v230},
+    {1, 0, 233, &v231},
+    {255, 255, 0, &v232},
+    {1, 0, 235, &v233},
+    {255, 255, 0, &v234},
+    {9, 0, 237, &v235},
     {255, 255, 0, &v236},
-    {3, 0, 239, &v237},
+    {9, 0, 239, &v237},
     {255, 255, 0, &v238},
     {1, 0, 241, &v239},
     {255, 255, 0, &v240},
@@ -603,9 +597,9 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v246},
     {1, 0, 249, &v247},
     {255, 255, 0, &v248},
-    {9, 0, 251, &v249},
+    {1, 0, 251, &v249},
     {255, 255, 0, &v250},
-    {9, 0, 253, &v251},
+    {1, 0, 253, &v251},
     {255, 255, 0, &v252},
     {1, 0, 255, &v253},
     {255, 255, 0, &v254},
@@ -613,58 +607,58 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v256},
     {1, 0, 259, &v257},
     {255, 255, 0, &v258},
-    {1, 0, 261, &v259},
+    {9, 0, 261, &v259},
     {255, 255, 0, &v260},
-    {1, 0, 263, &v261},
+    {9, 0, 263, &v261},
     {255, 255, 0, &v262},
     {1, 0, 265, &v263},
     {255, 255, 0, &v264},
     {1, 0, 267, &v265},
     {255, 255, 0, &v266},
-    {1, 0, 269, &v267},
+    {2, 0, 269, &v267},
     {255, 255, 0, &v268},
     {1, 0, 271, &v269},
     {255, 255, 0, &v270},
-    {1, 0, 273, &v271},
+    {9, 0, 273, &v271},
     {255, 255, 0, &v272},
-    {9, 0, 275, &v273},
+    {1, 0, 275, &v273},
     {255, 255, 0, &v274},
-    {9, 0, 277, &v275},
+    {1, 0, 277, &v275},
     {255, 255, 0, &v276},
     {1, 0, 279, &v277},
     {255, 255, 0, &v278},
     {1, 0, 281, &v279},
     {255, 255, 0, &v280},
-    {2, 0, 283, &v281},
+    {1, 0, 283, &v281},
     {255, 255, 0, &v282},
-    {1, 0, 285, &v283},
+    {6, 0, 285, &v283},
     {255, 255, 0, &v284},
-    {9, 0, 287, &v285},
+    {2, 0, 287, &v285},
     {255, 255, 0, &v286},
     {1, 0, 289, &v287},
     {255, 255, 0, &v288},
-    {1, 0, 291, &v289},
-    {255, 255, 0, &v290},
-    {1, 0, 293, &v291},
-    {255, 255, 0, &v292},
-    {1, 0, 295, &v293},
-    {255, 255, 0, &v294},
-    {1, 0, 297, &v295},
-    {255, 255, 0, &v296},
-    {6, 0, 299, &v297},
-    {255, 255, 0, &v298},
-    {2, 0, 301, &v299},
-    {255, 255, 0, &v300},
-    {1, 0, 303, &v301},
-    {255, 255, 0, &v302},
-    {3, 0, 349, &v303},
-    {1, 0, 306, &v304},
+    {3, 0, 343, &v289},
+    {1, 0, 292, &v290},
+    {255, 255, 0, &v291},
+    {1, 0, 294, &v292},
+    {255, 255, 0, &v293},
+    {1, 0, 296, &v294},
+    {255, 255, 0, &v295},
+    {9, 0, 298, &v296},
+    {255, 255, 0, &v297},
+    {1, 0, 300, &v298},
+    {255, 255, 0, &v299},
+    {1, 0, 302, &v300},
+    {255, 255, 0, &v301},
+    {1, 0, 304, &v302},
+    {255, 255, 0, &v303},
+    {2, 0, 306, &v304},
     {255, 255, 0, &v305},
     {1, 0, 308, &v306},
     {255, 255, 0, &v307},
     {1, 0, 310, &v308},
     {255, 255, 0, &v309},
-    {9, 0, 312, &v310},
+    {1, 0, 312, &v310},
     {255, 255, 0, &v311},
     {1, 0, 314, &v312},
     {255, 255, 0, &v313},
@@ -672,7 +666,7 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v315},
     {1, 0, 318, &v316},
     {255, 255, 0, &v317},
-    {2, 0, 320, &v318},
+    {1, 0, 320, &v318},
     {255, 255, 0, &v319},
     {1, 0, 322, &v320},
     {255, 255, 0, &v321},
@@ -680,7 +674,7 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v323},
     {1, 0, 326, &v324},
     {255, 255, 0, &v325},
-    {1, 0, 328, &v326},
+    {9, 0, 328, &v326},
     {255, 255, 0, &v327},
     {1, 0, 330, &v328},
     {255, 255, 0, &v329},
@@ -694,21 +688,15 @@ const cst_cart_node nodes[] = {
     {255, 255, 0, &v337},
     {1, 0, 340, &v338},
     {255, 255, 0, &v339},
-    {9, 0, 342, &v340},
+    {1, 0, 342, &v340},
     {255, 255, 0, &v341},
-    {1, 0, 344, &v342},
+    {255, 255, 0, &v342},
     {255, 255, 0, &v343},
-    {1, 0, 346, &v344},
-    {255, 255, 0, &v345},
-    {1, 0, 348, &v346},
-    {255, 255, 0, &v347},
-    {255, 255, 0, &v348},
-    {255, 255, 0, &v349},
-    {255, 255, 0, &v350},
+    {255, 255, 0, &v344},
 };
 }  // namespace tree_us_pos_cart
 
-const cst_cart us_pos_cart = {tree_us_pos_cart::nodes, us_pos_cart_feature_names, 351};
+const cst_cart us_pos_cart = {tree_us_pos_cart::nodes, us_pos_cart_feature_names, 345};
 
 namespace tree_us_int_accent_cart {
 constexpr cst_val v0 = cst_const_string("1");

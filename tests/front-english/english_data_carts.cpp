@@ -43,10 +43,50 @@ TEST(EnglishTrees, NodesAndAnswers) {
     expectWellFormed(us_int_accent_cart, {"NONE", "H*", "L+H*", "!H*"});
     expectWellFormed(us_int_tone_cart, {"NONE", "L-L%", "L-H%", "H-H%", "H-"});
     expectWellFormed(us_phrasing_cart, {"BB", "NB"});
-    // The fixed top of the part-of-speech tree: function words "0", "house" a noun.
-    EXPECT_STREQ(val_string(us_pos_cart.nodes[0].value), "content");
-    EXPECT_STREQ(val_string(us_pos_cart.nodes[us_pos_cart.nodes[0].no_node].value), "0");
-    EXPECT_STREQ(val_string(us_pos_cart.nodes[2].value), "n");
+}
+
+TEST(EnglishTrees, FixedTopNodes) {
+    struct Node {
+        const cst_cart* tree;
+        int at;
+        const char* feature;  // null: a leaf
+        const char* value;    // the operand, or the leaf's answer
+        int no;
+    };
+    const Node nodes[] = {
+        {&us_pos_cart, 0, "gpos", "content", us_pos_cart.num_nodes - 1},
+        {&us_pos_cart, us_pos_cart.num_nodes - 1, nullptr, "0", 0},
+        {&us_pos_cart, 1, "name", "house", 3},
+        {&us_pos_cart, 2, nullptr, "n", 0},
+        {&us_pos_cart, 3, "p.name", "to", 7},
+        {&us_pos_cart, 4, "name", "_other_", 6},
+        {&us_pos_cart, 5, nullptr, "n", 0},
+        {&us_pos_cart, 6, nullptr, "v", 0},
+        {&us_pos_cart, 7, "name", "does", 9},
+        {&us_pos_cart, 8, nullptr, "v", 0},
+        {&us_pos_cart, 9, "n.gpos", "det", 13},
+        {&us_pos_cart, 10, "p.gpos", "det", 12},
+        {&us_pos_cart, 11, nullptr, "n", 0},
+        {&us_int_accent_cart, 0, "R:SylStructure.parent.R:Token.parent.EMPH", "1", 2},
+        {&us_int_accent_cart, 1, nullptr, "H*", 0},
+        {&us_int_accent_cart, 6, "ssyl_in", "10", 8},
+        {&us_int_accent_cart, 22, "stress", "0", 24},
+        {&us_int_accent_cart, 24, "R:SylStructure.parent.R:Word.p.gpos", "0", 26},
+        {&us_int_accent_cart, 25, nullptr, "H*", 0},
+        {&us_int_tone_cart, 0, "lisp_syl_yn_question", "1", 2},
+        {&us_int_tone_cart, 1, nullptr, "H-H%", 0},
+    };
+    for (const Node& n : nodes) {
+        const cst_cart_node& got = n.tree->nodes[n.at];
+        EXPECT_STREQ(val_string(got.value), n.value) << n.at;
+        if (n.feature) {
+            EXPECT_STREQ(n.tree->feature_names[got.feature], n.feature) << n.at;
+            EXPECT_EQ(got.no_node, n.no) << n.at;
+        } else {
+            EXPECT_EQ(got.op, CST_CART_OP_LEAF) << n.at;
+        }
+    }
+    EXPECT_EQ(us_pos_cart.nodes[12].op, CST_CART_OP_LEAF);
 }
 
 TEST(EnglishTrees, PartsOfSpeechOfASentence) {

@@ -4,8 +4,9 @@
  - Part-of-speech tree (trees/pos.tree, generated here): trained on the prose of Debian's `fortunes`
    package, tagged by the tagger of the npm package `pos`; its tags are mapped to the tree's answers
    (NN* n, VB* v, JJ* j, RB* r, anything else 0). The tree starts with fixed questions (function
-   words get "0"; "house" is a noun; after "to" a content word is a verb; "does" is a verb; between
-   two determiners' neighbours a noun) and is grown below them, best split first, by information gain
+   words get "0"; "house" is a noun; after "to" a content word is a verb, "_other_" a noun; "does" is
+   a verb; before a determiner a word after a determiner is a noun, any other one gets one trained
+   answer) and is grown below them, best split first, by information gain
    over the words' names and guessed parts of speech and their neighbours'.
  - Accent and tone trees (trees/int_accent.tree, trees/int_tone.tree): written by hand.
  - Phrasing tree (trees/phrasing.tree): one leaf.
@@ -154,9 +155,8 @@ def pos_tree(samples, log):
     rest = lambda f: f["name"] != "house" and f["p.name"] != "to" and f["name"] != "does"  # noqa: E731
     between = where(lambda f: rest(f) and f["n.gpos"] == "det" and f["p.gpos"] != "det")
     other = where(lambda f: rest(f) and f["n.gpos"] != "det")
-    share = len(between) / max(1, len(between) + len(other))
-    t_between = collapse(grow(between, max(3, int(TRAINED_NODES * share))))
-    t_other = collapse(grow(other, TRAINED_NODES - max(3, int(TRAINED_NODES * share))))
+    t_between = ["leaf", majority(between)]  # one answer, so node 12 is a leaf and 13 the next question
+    t_other = collapse(grow(other, TRAINED_NODES))
     tree = ["q", "gpos", "content",
             ["q", "name", "house", ["leaf", "n"],
              ["q", "p.name", "to", ["q", "name", "_other_", ["leaf", "n"], ["leaf", "v"]],
