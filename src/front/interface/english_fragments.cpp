@@ -89,4 +89,13 @@ int process_eng_xlabs(char** entries, int count, int* token_buffer, std::vector<
     return 1;
 }
 
+void append_english_labels(char* const* entries, int count, std::vector<std::string>& labels) {
+    if (entries == nullptr) return;
+    for (int i = 0; i < count; ++i) {
+        if (entries[i] == nullptr) continue;
+        const char* at = std::strstr(entries[i], "AAA;");
+        if (at != nullptr) labels.emplace_back(at + 4);
+    }
+}
+
 }  // namespace front

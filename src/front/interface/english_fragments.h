@@ -2,6 +2,7 @@
 // the conversion of its phone records into context records.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "front-english/ssml_info.h"
@@ -19,5 +20,9 @@ void convert_ssml_info(const std::vector<vyn::tts::Putonghua::SSMLInfo>& records
 // holding ";pw;", "eng_sp" or "eng_sil"), appends their context records to `records`, and frees the
 // output: the count + 4 entry strings (null ones skipped), the entry array and the token buffer.
 int process_eng_xlabs(char** entries, int count, int* token_buffer, std::vector<Xlab>& records);
+
+// English voice: appends, for each of the `count` full-context entries, the text after its first
+// "AAA;" (an entry without it gives no label).
+void append_english_labels(char* const* entries, int count, std::vector<std::string>& labels);
 
 }  // namespace front
