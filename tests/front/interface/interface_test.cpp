@@ -1,0 +1,202 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "front/cws/cws_tables.h"
+#include "front/interface/interface.h"
+#include "writers/crf_block_writer.h"
+#include "writers/cws_block_writer.h"
+#include "writers/front_model_writer.h"
+#include "writers/g2p_block_writer.h"
+#include "writers/t2s_block_writer.h"
+
+namespace {
+
+using tts::tools::ByteWriter;
+
+std::string t2sBlock() {
+    ByteWriter w;
+    EXPECT_TRUE(tts::tools::writeT2sBlock(w, {{"龍", 100}}));
+    return w.str();
+}
+
+// A segmenter that cuts by its lexicon alone.
+std::string cwsBlock() {
+    tts::tools::CwsBlock b;
+    b.embeddingSize = 1;
+    b.hidden = 1;
+    b.classes = 66;
+    b.vocabRows = 3;
+    b.codes = {0, 0, 0};
+    b.scale = {1.f};
+    b.offset = {0.f};
+    b.outputWeights.assign(2 * 66, 0.f);
+    b.outputBias.assign(66, 0.f);
+    b.forwardCell = tts::tools::GruCellFloats(1, 1).values;
+    b.backwardCell = b.forwardCell;
+    b.vocab = {{"_w", 2}, {"_n", 2}, {"_ns", 2}, {"_def", 2}};
+    b.lexicon = {{"你好", 0, 26}, {"世界", 0, 26}, {"，", 0, 60}, {"。", 0, 60}};
+    ByteWriter w;
+    EXPECT_TRUE(tts::tools::writeCwsBlock(w, b));
+    return w.str();
+}
+
+// Four classes and no features: every word gets "B0".
+std::string crfBlock() {
+    tts::tools::CrfModelSpec s;
+    s.classes = {"B0", "B1", "B2", "PU"};
+    s.templates = {"U00:%x[0,0]"};
+    s.features = {{"U00:你好", 4}};
+    s.weights.assign(16 + 4, 0.f);
+    ByteWriter w;
+    tts::tools::writeCrfBlock(w, s);
+    return w.str();
+}
+
+std::string g2pBlock() {
+    const std::vector<std::string> inventory(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end());
+    tts::tools::G2pBlock b;
+    auto reading = [&](const char* text) {
+        tts::tools::G2pReading r;
+        EXPECT_TRUE(tts::tools::parseG2pReading(text, inventory, r)) << text;
+        return r;
+    };
+    b.chars["你"] = reading("ni3");
+    b.chars["好"] = reading("hao3");
+    b.chars["世"] = reading("shi4");
+    b.chars["界"] = reading("jie4");
+    b.words["你好"] = reading("ni3 hao3");
+    b.words["世界"] = reading("shi4 jie4");
+    ByteWriter w;
+    EXPECT_TRUE(tts::tools::writeG2pBlock(w, b));
+    return w.str();
+}
+
+std::vector<char> frontModel(bool zstd, const std::string& version = "") {
+    tts::tools::FrontModelBlocks b;
+    b.version = version;
+    b.t2s = t2sBlock();
+    if (!version.empty()) b.normalisation = "N";
+    b.segmentation = cwsBlock();
+    if (version != "v0.5.0") b.prosody = crfBlock();
+    b.pronunciation = g2pBlock();
+    ByteWriter w;
+    EXPECT_TRUE(tts::tools::writeFrontModel(w, b, zstd));
+    return w.take();
+}
+
+struct Analysis {
+    std::vector<core_type::fragment> fragments;
+    std::vector<std::string> labels;
+    front::Alignment alignment;
+    std::vector<front::Xlab> records;
+};
+
+Analysis analyse(text_analyzer& ta, std::string text, char lang = 'c', int mode = 0) {
+    Analysis r;
+    ta.ta(text, mode, r.fragments, r.labels, lang, r.alignment, &r.records);
+    return r;
+}
+
+TEST(TextAnalyzer, PlainMandarinSentence) {
+    for (bool zstd : {false, true}) {
+        const auto model = frontModel(zstd);
+        text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+        ASSERT_TRUE(ta.ok());
+        EXPECT_TRUE(ta.has_crf());
+        EXPECT_FALSE(ta.has_deep_model());
+        const Analysis r = analyse(ta, "  你好。 ");
+        // Tone sandhi of the pronunciation model reads the first of two third tones as tone 6.
+        const std::vector<std::string> expected = {
+            "-sil+sil#n+x$x+x&x+x!x+x|x+x;x+x=x+x@x+x^x+x_x+x-x#x$x#x&x#x!x#x|",
+            "-n+sil#i+1$0+x&x+6!3+x|0+0;3+3=3+0@0+0^0+1_1+0-0#2$2#1&1#0!0#1|",
+            "-i+n#h+1$0+x&x+6!3+x|2+0;3+3=3+0@0+0^0+1_1+0-0#2$2#1&1#0!0#1|",
+            "-h+i#ao+0$0+x&6+3!x+x|0+2;3+3=3+1@1+0^0+0_0+0-0#2$2#1&1#0!0#1|",
+            "-ao+h#sil+1$0+x&6+3!x+x|2+2;3+3=3+1@1+0^0+0_0+0-0#2$2#1&1#0!0#1|",
+            "-sil+ao#sil+x$x+x&x+x!x+x|x+x;x+x=x+x@x+x^x+x_x+x-x#x$x#x&x#x!x#x|",
+        };
+        EXPECT_EQ(r.labels, expected) << zstd;
+        EXPECT_EQ(r.records.size(), expected.size());
+        ASSERT_EQ(r.fragments.size(), 1u);
+        EXPECT_EQ(r.fragments[0].offset, 2) << "the trimmed blanks keep their request positions";
+        ASSERT_EQ(r.alignment.size(), 3u);
+        EXPECT_EQ(r.alignment[0].second, 2);
+    }
+}
+
+TEST(TextAnalyzer, MandarinAroundEnglishWords) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    const Analysis r = analyse(ta, "你好ＯＫ世界。");
+    ASSERT_EQ(r.fragments.size(), 3u);
+    EXPECT_TRUE(r.fragments[1].is_english);
+    EXPECT_EQ(r.fragments[1].offset, 2);
+    // No phrase break before the English words: the last final of 你好 ends a prosodic word only.
+    ASSERT_GE(r.records.size(), 5u);
+    EXPECT_EQ(r.records[4].phone, "ao");
+    EXPECT_EQ(r.records[4].break_level, 2);
+    EXPECT_EQ(r.labels.front().substr(0, 10), "-sil+sil#n");
+    EXPECT_EQ(r.labels.back().substr(0, 5), "-sil+");
+    for (const auto& l : r.labels) EXPECT_EQ(l.find("-pau+"), std::string::npos) << l;
+}
+
+TEST(TextAnalyzer, NothingToSayAndModes) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    Analysis blank;
+    blank.labels = {"old"};
+    blank.fragments.resize(2);
+    std::string text = " \t ";
+    ta.ta(text, 0, blank.fragments, blank.labels, 'c', blank.alignment, nullptr);
+    EXPECT_TRUE(blank.labels.empty());
+    EXPECT_TRUE(blank.fragments.empty());
+
+    Analysis empty;
+    empty.labels = {"old"};
+    std::string nothing;
+    ta.ta(nothing, 0, empty.fragments, empty.labels, 'c', empty.alignment, nullptr);
+    EXPECT_EQ(empty.labels, std::vector<std::string>{"old"}) << "an empty request touches nothing";
+
+    Analysis fragments_only;
+    fragments_only.labels = {"old"};
+    std::string t = "你好。";
+    ta.ta(t, 1, fragments_only.fragments, fragments_only.labels, 'c', fragments_only.alignment, nullptr);
+    EXPECT_EQ(fragments_only.labels, std::vector<std::string>{"old"});
+    EXPECT_EQ(fragments_only.fragments.size(), 1u);
+
+    const Analysis english = analyse(ta, "hello world", 'e');
+    ASSERT_EQ(english.labels.size(), 1u);
+    EXPECT_EQ(english.labels[0].substr(0, 10), "ay^d-pau+x");
+}
+
+TEST(TextAnalyzer, UnreadableContainersGiveNoLabels) {
+    auto cut = frontModel(false);
+    cut.resize(cut.size() - 10);
+    const std::vector<char> versioned = frontModel(false, "v1.0.0");  // its normalisation block cannot be read here
+    const std::vector<char> junk = {'z', 's', 't', 'd', 0, 1};
+    const std::vector<char>* cases[] = {&cut, &versioned, &junk};
+    for (const std::vector<char>* bytes : cases) {
+        text_analyzer ta(bytes->data(), static_cast<long>(bytes->size()), nullptr);
+        EXPECT_FALSE(ta.ok());
+        Analysis r;
+        r.labels = {"old"};
+        std::string text = "你好。";
+        ta.ta(text, 0, r.fragments, r.labels, 'c', r.alignment, nullptr);
+        EXPECT_TRUE(r.labels.empty());
+    }
+    text_analyzer missing("/nonexistent/front.dat", nullptr);
+    EXPECT_FALSE(missing.ok());
+}
+
+TEST(TextAnalyzer, UpdateAndUserDictionary) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    EXPECT_TRUE(ta.add_words("世你"));
+    EXPECT_EQ(ta.addUserDict("世你\n甲 乙 丙"), -1);
+    EXPECT_EQ(ta.update(model.data(), static_cast<long>(model.size())), 0);
+    EXPECT_TRUE(ta.ok());
+    EXPECT_TRUE(ta.add_words("世你")) << "the dictionary starts empty after update";
+}
+
+}  // namespace
