@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "front/cws/cws_tables.h"
+#include "front/interface/front_end.h"
 #include "front/interface/interface.h"
 #include "writers/crf_block_writer.h"
 #include "writers/cws_block_writer.h"
@@ -197,6 +198,26 @@ TEST(TextAnalyzer, UpdateAndUserDictionary) {
     EXPECT_EQ(ta.update(model.data(), static_cast<long>(model.size())), 0);
     EXPECT_TRUE(ta.ok());
     EXPECT_TRUE(ta.add_words("世你")) << "the dictionary starts empty after update";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MandarinFrontEnd, SeamReplacesTheLabels) {
+    const auto model = frontModel(true);
+    auto fe = front::makeMandarinFrontEnd(tts::Cursor(model.data(), model.size()));
+    ASSERT_NE(fe, nullptr);
+    std::vector<std::string> labels = {"old"};
+    fe->analyze("你好。", 'c', labels);
+    EXPECT_EQ(labels.size(), 6u);
+    fe->analyze("", 'c', labels);
+    EXPECT_TRUE(labels.empty()) << "nothing to speak leaves no labels";
+    fe->clearUserDict();
+    fe->addWords("世你");
+    fe->buildUserDict();
+    const std::vector<char> junk = {1, 2, 3};
+    EXPECT_EQ(front::makeMandarinFrontEnd(tts::Cursor(junk.data(), junk.size())), nullptr);
 }
 
 }  // namespace
