@@ -73,6 +73,8 @@ TEST(BuiltinReading, NumbersByContext) {
         {L"波音747客机", L"波音七四七客机", L"number", L"model"},
         {L"歼-10战斗机", L"歼十战斗机", L"number", L"model"},
         {L"1号线", L"一号线", L"number", L"readOne"},
+        {L"第2018期", L"第二零一八期", L"number", L"digitrun"},
+        {L"第100期", L"第一百期", L"number", L"digitrun"},
         {L"5+3", L"五加三", L"number", L"expression"},
         {L"气温-5度", L"气温零下五度", L"number", L"measurede"},
         {L"12,3456", L"一二，三四五六", L"numbertwo", L"onebyoneOnebyone"},

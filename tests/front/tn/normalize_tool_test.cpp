@@ -6,6 +6,10 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "front/tn/t2s_model.h"
+#include "writers/t2s_block_writer.h"
 
 namespace {
 
@@ -52,6 +56,25 @@ TEST(NormalizeTool, ReadsRuleFilesAndReportsTheirErrors) {
     EXPECT_EQ(r.out, "illegal string in format rule x at col 14, in line 1 \n");
     EXPECT_NE(run("--rules /nonexistent/rules.txt", "").status, 0);
     EXPECT_NE(run("--bogus", "").status, 0);
+}
+
+TEST(NormalizeTool, AppliesACharacterConverterFirst) {
+    // A converter that turns 龍 into 龙 and ASCII into full-width forms.
+    const auto& table = t2s::t2s_model::table();
+    std::vector<std::pair<std::string, int>> pairs;
+    for (int i = 0; i < 94; ++i) pairs.emplace_back(std::string(1, static_cast<char>(0x21 + i)), i);
+    for (size_t i = 94; i < table.size(); ++i)
+        if (table[i] == "龙") pairs.emplace_back("龍", static_cast<int>(i));
+    ASSERT_EQ(pairs.size(), 95u);
+    tts::tools::ByteWriter w;
+    ASSERT_TRUE(tts::tools::writeT2sBlock(w, pairs));
+    const std::vector<char> bytes = w.take();
+    const std::string block = testing::TempDir() + "tn_tool_t2s.bin";
+    std::ofstream(block, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(run("--t2s " + block, "龍舟2个\n").out, "龙舟两个\n");
+    const std::string empty = testing::TempDir() + "tn_tool_t2s_empty.bin";
+    std::ofstream(empty, std::ios::binary) << "x";
+    EXPECT_NE(run("--t2s " + empty, "1\n").status, 0);
 }
 
 }  // namespace

@@ -50,7 +50,7 @@ AMOUNT_WORDS = words('共', '共计', '合计', '总计', '约', '大约', '近'
                      '达到', '多达', '仅', '只有', '有', '增加', '减少', '增长', '下降', '上涨', '价值', '售价',
                      '价格', '第', '每', '总共', '累计', '余')
 ISSUE_WORDS = words('期', '集', '回', '话', '届', '版')
-PLAY_WORDS = words('播放', '重播', '收看', '点播', '第')
+PLAY_WORDS = words('播放', '重播', '收看', '点播', '回看')
 ADDRESS_WORDS = words('路', '街', '巷', '弄', '号楼', '栋', '单元', '室', '小区', '大厦', '邮编')
 
 # Measure words: what follows a number that is read as a quantity.
@@ -256,6 +256,9 @@ NUMBER = [
     # Special numbers and names with numbers.
     '%s : specialnumber' % rx(0, 0, '^(３６０|１２３０６|９１１|９９|５８)$'),
     '%s : readOne' % (wl(0, 1) + ' & ' + bw(1, '号线,路,号楼,栋')),
+    # Issues and playback: read digit by digit when long.
+    '%s : digitrun' % (ew(-1, '第') + ' & ' + bw(1, ISSUE_WORDS)),
+    '%s : digitrun' % mw(-3, -1, PLAY_WORDS),
     # 2 read as 两 before measure words and time units.
     '%s & %s : liang' % (rx(0, 0, '^２$'), bw(1, '小时')),
     '%s & %s : algorismAsEr' % (rx(0, 0, '^２$'), bw(1, '年级,月,月份,日,号,楼,层,号线,路,班,排,床')),
@@ -341,9 +344,6 @@ NUMBER = [
     '%s & %s : telegram' % (mw(-3, -1, '邮编,邮政编码,邮码'), wl(0, 6)),
     '%s & %s : telegram' % (mw(-5, -1, ADDRESS_WORDS), wl(0, 6)),
     '%s : algorismAsEr' % (ew(-1, '路,街,道,巷,弄,里,村') + ' & ' + bw(1, '号')),
-    # Issues and playback: read digit by digit when long.
-    '%s : digitrun' % (ew(-1, '第') + ' & ' + bw(1, ISSUE_WORDS)),
-    '%s : digitrun' % mw(-3, -1, PLAY_WORDS),
     # Single digits and short numbers read as numbers, long ones one by one.
     '%s : telegramAsYi' % rx(0, 0, '^０[０-９]+$'),
     '%s : algorism' % rx(0, 0, '^[１-９]$'),
@@ -480,7 +480,7 @@ A = '{ALGORISM}'
 TWO_PARTS = '({ALGORISM_NO_DOT})，({ALGORISM_NO_DOT_NO_MINUS})'
 
 FORMATS = [
-    ('digitrun', '([０-９]+)', ['WordLenLessThan(0,2) : {1,readAlgorism,0}', 'true : {1,readOneByOne,0}']),
+    ('digitrun', '([０-９]+)', ['WordLenLessThan(0,2) : {1,readAlgorism,0}', 'true : {1,readOneByOne,8}']),
     ('digitrun', '.*', ['true : {0,readOneByOne,0}']),
     ('linespecial', '{SIGN_RANGE}({ALGORISM})', ['true : 到{1,readAlgorism,2}']),
     ('chuyi', '{SIGN_FRACTION}', [

@@ -1,0 +1,89 @@
+// Unwrapping the front model container and reading its version block.
+#include "front/interface/front_container.h"
+
+#include <zstd.h>
+
+#include <new>
+
+#include "common/log.h"
+
+namespace front {
+
+bool is_known_front_version(std::string_view v) {
+    return v == "v0.5.0" || v == "v1.0.0" || v == "v2.0.0" || v == "v3.0.0" || v == "v3.1.0";
+}
+
+bool FrontContainer::open(const char* buf, size_t len) {
+    inflated_.clear();
+    body_ = nullptr;
+    body_size_ = 0;
+    first_block_ = 0;
+    version_.clear();
+    compressed_ = false;
+    if (buf == nullptr || len == 0) {
+        TTS_LOG("Empty front model");
+        return false;
+    }
+    if (len >= 4 && std::string_view(buf, 4) == "zstd") {
+        const unsigned long long size = ZSTD_getFrameContentSize(buf + 4, len - 4);
+        if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR || size > kMaxFrontModelBytes) {
+            TTS_LOG("Open zst front model failed");
+            return false;
+        }
+        try {
+            inflated_.resize(static_cast<size_t>(size));
+        } catch (const std::bad_alloc&) {
+            TTS_LOG("Open zst front model failed");
+            return false;
+        }
+        const size_t got = ZSTD_decompress(inflated_.data(), inflated_.size(), buf + 4, len - 4);
+        if (ZSTD_isError(got) || got != size) {
+            // A short or damaged frame would leave the sub-models reading zeros: refuse it.
+            TTS_LOG("Decompress zst front model failed");
+            inflated_.clear();
+            return false;
+        }
+        compressed_ = true;
+        body_ = inflated_.data();
+        body_size_ = inflated_.size();
+    } else {
+        body_ = buf;
+        body_size_ = len;
+    }
+
+    tts::Cursor c(body_, body_size_);
+    const uint32_t n = c.u32();
+    if (c.ok() && n <= c.remaining()) {
+        std::string_view text = c.bytes(n);
+        const size_t nul = text.find('\0');
+        if (nul != std::string_view::npos) text = text.substr(0, nul);
+        if (is_known_front_version(text)) {
+            version_ = std::string(text);
+            first_block_ = c.position();
+        }
+    }
+    return true;
+}
+
+ProsodyBlock FrontContainer::prosody_block() const {
+    if (version_ == "v0.5.0") return ProsodyBlock::kNone;
+    if (version_ == "v3.0.0" || version_ == "v3.1.0") return ProsodyBlock::kDeep;
+    return ProsodyBlock::kCrf;
+}
+
+tts::Cursor FrontContainer::blocks() const {
+    tts::Cursor c(body_, body_size_);
+    c.seek(first_block_);
+    return c;
+}
+
+bool read_model_name(tts::Cursor& cursor, std::string& name) {
+    const uint32_t n = cursor.u32();
+    const std::string_view bytes = cursor.bytes(n);
+    if (!cursor.ok()) return false;
+    const size_t nul = bytes.find('\0');
+    name = std::string(nul == std::string_view::npos ? bytes : bytes.substr(0, nul));
+    return true;
+}
+
+}  // namespace front

@@ -1,0 +1,14 @@
+// The text analyser behind the voice's front-end seam.
+#pragma once
+
+#include <memory>
+
+#include "common/cursor.h"
+#include "wrapper/stages.h"
+
+namespace front {
+
+// Reads the front model the cursor spans; null when it cannot be read.
+std::unique_ptr<tts::FrontEnd> makeMandarinFrontEnd(tts::Cursor model);
+
+}  // namespace front

@@ -1,0 +1,180 @@
+// Reading the front model container and running one analysis through the stages.
+#include "front/interface/interface.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+
+#include "common/log.h"
+#include "front/cws/rnn_cws.h"
+#include "front/g2p/g2p.h"
+#include "front/interface/boundary_repairs.h"
+#include "front/interface/driver_steps.h"
+#include "front/interface/fragments.h"
+#include "front/interface/front_container.h"
+#include "front/prosody/tiny_crf.h"
+#include "front/prosody/zh_pl_deep_model.h"
+#include "front/tn/engine/cmn/str.h"
+#include "front/tn/t2s_model.h"
+#include "front/utils/util_strings.h"
+
+text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
+    (void)eng;
+    text_analyzer_in(buf, len);
+}
+
+text_analyzer::text_analyzer(const char* path, const char* eng) {
+    (void)eng;
+    std::ifstream in(path ? path : "", std::ios::binary);
+    if (!in) {
+        TTS_LOG("Cannot open front model %s", path ? path : "(null)");
+        return;
+    }
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    text_analyzer_in(bytes.data(), static_cast<long>(bytes.size()));
+}
+
+text_analyzer::~text_analyzer() { release(); }
+
+void text_analyzer::release() {
+    t2s_.reset();
+    if (cws_) cws_->clear_user_dict();
+    cws_.reset();
+    crf_.reset();
+    deep_.reset();
+    g2p_.reset();
+    version_.clear();
+    ok_ = false;
+}
+
+void text_analyzer::text_analyzer_in(const char* buf, long len) {
+    ok_ = false;
+    front::FrontContainer container;
+    if (len <= 0 || !container.open(buf, static_cast<size_t>(len))) return;
+    version_ = container.version();
+    if (container.has_normalisation_block()) {
+        TTS_LOG("Front model %s holds a normalisation block this build cannot read", version_.c_str());
+        return;
+    }
+    tts::Cursor cursor = container.blocks();
+    t2s_ = std::make_unique<t2s::t2s_model>(cursor);
+    cws_ = std::make_unique<rnn_cws::cws_model>(cursor);
+    bool prosody_ok = true;
+    switch (container.prosody_block()) {
+        case front::ProsodyBlock::kCrf:
+            crf_ = std::make_unique<tiny_crf::tiny_crf_model>(cursor);
+            prosody_ok = crf_->ok();
+            break;
+        case front::ProsodyBlock::kDeep: {
+            std::string name;
+            deep_ = std::make_unique<ZhPlDeepModel>();
+            prosody_ok = front::read_model_name(cursor, name) &&
+                         deep_->init_from_char_buf(cursor, name.c_str(), version_.c_str());
+            break;
+        }
+        case front::ProsodyBlock::kNone:
+            break;
+    }
+    g2p_ = std::make_unique<g2p::g2p_model>(cursor, version_.c_str());
+    t2s_->set_dictionary(&g2p_->char_dict());
+    ok_ = cursor.ok() && t2s_->ok() && cws_->ok() && prosody_ok && g2p_->ok();
+    if (!ok_) TTS_LOG("Front model damaged");
+}
+
+int text_analyzer::update(const char* buf, long len) {
+    release();
+    text_analyzer_in(buf, len);
+    return 0;
+}
+
+void text_analyzer::clear_user_dict() {
+    if (cws_) cws_->clear_user_dict();
+}
+void text_analyzer::build_user_dict() {
+    if (cws_) cws_->build_user_dict();
+}
+void text_analyzer::open_user_dict() {
+    if (cws_) cws_->open_user_dict();
+}
+void text_analyzer::close_user_dict() {
+    if (cws_) cws_->close_user_dict();
+}
+bool text_analyzer::add_words(const std::string& line) { return cws_ && front::add_user_word(*cws_, line); }
+int text_analyzer::addUserDict(const std::string& text) { return cws_ ? front::add_user_dict(*cws_, text) : -1; }
+
+void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count,
+                                      bool english_next, std::vector<front::Xlab>& records) {
+    std::string text = fragment.text;
+    std::vector<std::vector<core_type::word>> sentences;
+    cws_->segment(text, sentences);
+    if (crf_) {
+        for (auto& s : sentences) {
+            crf_->parse(s);
+            front::crf_repair_inner_ends(s);
+            front::crf_repair_short_phrases(s);
+        }
+        g2p_->get_phonemes(sentences);
+    } else if (deep_) {
+        std::vector<std::vector<core_type::word>> phrased;
+        deep_->inference(sentences, phrased);
+        g2p_->get_phonemes(sentences);
+        for (size_t i = 0; i < sentences.size() && i < phrased.size(); ++i) g2p_->merge_core_type(sentences[i], phrased[i]);
+        if (phrased.size() == sentences.size()) sentences.swap(phrased);
+    } else {
+        // No prosody model ("v0.5.0"): the words keep the boundaries of segmentation.
+        g2p_->get_phonemes(sentences);
+    }
+    front::boundary_passes(sentences, index + 1 == count, english_next);
+    front::getChsXlabs(sentences, records);
+    front::propagate_break_fields(records);
+}
+
+void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
+                       std::vector<std::string>& labels, char lang, front::Alignment& alignment,
+                       std::vector<front::Xlab>* records_out) {
+    if (text.empty()) return;
+    if (!ok_) {
+        fragments.clear();
+        labels.clear();
+        return;
+    }
+    const std::string request = text;
+    alignment.clear();
+    front::init_alignment_info(alignment, text);
+    std::string trimmed = text;
+    util::tiny_trim(trimmed);
+    front::trim_alignment_info(alignment, text, trimmed);
+
+    int flag = 0;
+    const front::PunctTest is_punc = [this](const std::string& ch) { return cws_->is_punc(ch); };
+    std::string filtered = front::filter_chars(trimmed, flag, alignment, is_punc);
+    if (filtered.empty()) {
+        fragments.clear();
+        labels.clear();
+        return;
+    }
+    std::vector<front::Xlab> records;
+    if (lang != 'e') records.emplace_back("sil");
+
+    std::string converted = t2s_->t2s(filtered);
+    if (lang != 'e' && flag == 0 &&
+        front::matches_forced_normalisation(vyn::str::mbstowcs(converted, vyn::str::eUTF8)))
+        flag = 1;
+    front::get_fragments(converted, fragments, lang, flag, alignment);
+    text = request;
+    front::finish_alignment(alignment);
+    if (mode == 1) return;
+
+    labels.clear();
+    for (size_t f = 0; f < fragments.size(); ++f) {
+        if (fragments[f].is_english) continue;
+        const bool english_next = f + 1 < fragments.size() && fragments[f + 1].is_english;
+        mandarin_fragment(fragments[f], f, fragments.size(), english_next, records);
+    }
+    if (lang == 'e') {
+        labels.emplace_back(front::kDefaultEnglishLabel);
+    } else {
+        front::finish_records(records, "", "", labels);
+    }
+    if (records_out != nullptr) *records_out = records;
+}

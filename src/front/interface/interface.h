@@ -1,0 +1,81 @@
+// The text analyser of every voice whose language is not Japanese or Korean: it reads the front
+// model container and turns one request text into one full-context label per phone.
+//
+// Stages of this build: filtering, character conversion, fragments, segmentation, prosodic phrasing
+// (CRF or deep model), pronunciation, boundary repairs, context records and labels. Not yet part of
+// it: the normaliser (versioned containers, whose normalisation block comes second, are refused; the
+// Mandarin text of a legacy container is read without normalisation), the SSML reading (every request
+// is read as plain text) and the English front end (English fragments give no records; an English
+// voice gets the default English label).
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "front/interface/input_filter.h"
+#include "front/interface/xlab.h"
+#include "front/utils/core_types.h"
+
+namespace t2s {
+class t2s_model;
+}
+namespace rnn_cws {
+class cws_model;
+}
+namespace tiny_crf {
+class tiny_crf_model;
+}
+namespace g2p {
+class g2p_model;
+}
+class ZhPlDeepModel;
+
+class text_analyzer {
+public:
+    // Reads the container; the buffer stays the caller's and may be released afterwards. `eng` names
+    // English front-end data (unused in this build).
+    text_analyzer(const char* buf, long len, const char* eng);
+    // Reads a container file.
+    text_analyzer(const char* path, const char* eng);
+    ~text_analyzer();
+    text_analyzer(const text_analyzer&) = delete;
+    text_analyzer& operator=(const text_analyzer&) = delete;
+
+    // False when the container could not be read; such an analyser yields no labels.
+    bool ok() const { return ok_; }
+    const std::string& version() const { return version_; }
+    bool has_crf() const { return crf_ != nullptr; }
+    bool has_deep_model() const { return deep_ != nullptr; }
+
+    // Replaces every sub-model by those of another container; the user dictionary starts empty.
+    // Returns 0.
+    int update(const char* buf, long len);
+
+    void clear_user_dict();
+    void build_user_dict();
+    void open_user_dict();
+    void close_user_dict();
+    bool add_words(const std::string& line);
+    int addUserDict(const std::string& text);
+
+    // mode 0: full analysis; 1: stop after fragmenting. lang 'e': English voice. `records`, when not
+    // null, receives the context records.
+    void ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
+            std::vector<std::string>& labels, char lang, front::Alignment& alignment,
+            std::vector<front::Xlab>* records = nullptr);
+
+private:
+    void text_analyzer_in(const char* buf, long len);
+    void release();
+    void mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count, bool english_next,
+                           std::vector<front::Xlab>& records);
+
+    std::unique_ptr<t2s::t2s_model> t2s_;
+    std::unique_ptr<rnn_cws::cws_model> cws_;
+    std::unique_ptr<tiny_crf::tiny_crf_model> crf_;
+    std::unique_ptr<ZhPlDeepModel> deep_;
+    std::unique_ptr<g2p::g2p_model> g2p_;
+    std::string version_;
+    bool ok_ = false;
+};

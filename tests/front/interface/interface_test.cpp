@@ -1,0 +1,147 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "front/interface/front_end.h"
+#include "front/interface/interface.h"
+#include "small_front_model.h"
+
+namespace {
+
+using small_model::frontModel;
+
+struct Analysis {
+    std::vector<core_type::fragment> fragments;
+    std::vector<std::string> labels;
+    front::Alignment alignment;
+    std::vector<front::Xlab> records;
+};
+
+Analysis analyse(text_analyzer& ta, std::string text, char lang = 'c', int mode = 0) {
+    Analysis r;
+    ta.ta(text, mode, r.fragments, r.labels, lang, r.alignment, &r.records);
+    return r;
+}
+
+TEST(TextAnalyzer, PlainMandarinSentence) {
+    for (bool zstd : {false, true}) {
+        const auto model = frontModel(zstd);
+        text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+        ASSERT_TRUE(ta.ok());
+        EXPECT_TRUE(ta.has_crf());
+        EXPECT_FALSE(ta.has_deep_model());
+        const Analysis r = analyse(ta, "  你好。 ");
+        // Tone sandhi of the pronunciation model reads the first of two third tones as tone 6.
+        const std::vector<std::string> expected = {
+            "-sil+sil#n+x$x+x&x+x!x+x|x+x;x+x=x+x@x+x^x+x_x+x-x#x$x#x&x#x!x#x|",
+            "-n+sil#i+1$0+x&x+6!3+x|0+0;3+3=3+0@0+0^0+1_1+0-0#2$2#1&1#0!0#1|",
+            "-i+n#h+1$0+x&x+6!3+x|2+0;3+3=3+0@0+0^0+1_1+0-0#2$2#1&1#0!0#1|",
+            "-h+i#ao+0$0+x&6+3!x+x|0+2;3+3=3+1@1+0^0+0_0+0-0#2$2#1&1#0!0#1|",
+            "-ao+h#sil+1$0+x&6+3!x+x|2+2;3+3=3+1@1+0^0+0_0+0-0#2$2#1&1#0!0#1|",
+            "-sil+ao#sil+x$x+x&x+x!x+x|x+x;x+x=x+x@x+x^x+x_x+x-x#x$x#x&x#x!x#x|",
+        };
+        EXPECT_EQ(r.labels, expected) << zstd;
+        EXPECT_EQ(r.records.size(), expected.size());
+        ASSERT_EQ(r.fragments.size(), 1u);
+        EXPECT_EQ(r.fragments[0].offset, 2) << "the trimmed blanks keep their request positions";
+        ASSERT_EQ(r.alignment.size(), 3u);
+        EXPECT_EQ(r.alignment[0].second, 2);
+    }
+}
+
+TEST(TextAnalyzer, MandarinAroundEnglishWords) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    const Analysis r = analyse(ta, "你好ＯＫ世界。");
+    ASSERT_EQ(r.fragments.size(), 3u);
+    EXPECT_TRUE(r.fragments[1].is_english);
+    EXPECT_EQ(r.fragments[1].offset, 2);
+    // No phrase break before the English words: the last final of 你好 ends a prosodic word only.
+    ASSERT_GE(r.records.size(), 5u);
+    EXPECT_EQ(r.records[4].phone, "ao");
+    EXPECT_EQ(r.records[4].break_level, 2);
+    EXPECT_EQ(r.labels.front().substr(0, 10), "-sil+sil#n");
+    EXPECT_EQ(r.labels.back().substr(0, 5), "-sil+");
+    for (const auto& l : r.labels) EXPECT_EQ(l.find("-pau+"), std::string::npos) << l;
+}
+
+TEST(TextAnalyzer, NothingToSayAndModes) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    Analysis blank;
+    blank.labels = {"old"};
+    blank.fragments.resize(2);
+    std::string text = " \t ";
+    ta.ta(text, 0, blank.fragments, blank.labels, 'c', blank.alignment, nullptr);
+    EXPECT_TRUE(blank.labels.empty());
+    EXPECT_TRUE(blank.fragments.empty());
+
+    Analysis empty;
+    empty.labels = {"old"};
+    std::string nothing;
+    ta.ta(nothing, 0, empty.fragments, empty.labels, 'c', empty.alignment, nullptr);
+    EXPECT_EQ(empty.labels, std::vector<std::string>{"old"}) << "an empty request touches nothing";
+
+    Analysis fragments_only;
+    fragments_only.labels = {"old"};
+    std::string t = "你好。";
+    ta.ta(t, 1, fragments_only.fragments, fragments_only.labels, 'c', fragments_only.alignment, nullptr);
+    EXPECT_EQ(fragments_only.labels, std::vector<std::string>{"old"});
+    EXPECT_EQ(fragments_only.fragments.size(), 1u);
+
+    const Analysis english = analyse(ta, "hello world", 'e');
+    ASSERT_EQ(english.labels.size(), 1u);
+    EXPECT_EQ(english.labels[0].substr(0, 10), "ay^d-pau+x");
+}
+
+TEST(TextAnalyzer, UnreadableContainersGiveNoLabels) {
+    auto cut = frontModel(false);
+    cut.resize(cut.size() - 10);
+    const std::vector<char> versioned = frontModel(false, "v1.0.0");  // its normalisation block cannot be read here
+    const std::vector<char> junk = {'z', 's', 't', 'd', 0, 1};
+    const std::vector<char>* cases[] = {&cut, &versioned, &junk};
+    for (const std::vector<char>* bytes : cases) {
+        text_analyzer ta(bytes->data(), static_cast<long>(bytes->size()), nullptr);
+        EXPECT_FALSE(ta.ok());
+        Analysis r;
+        r.labels = {"old"};
+        std::string text = "你好。";
+        ta.ta(text, 0, r.fragments, r.labels, 'c', r.alignment, nullptr);
+        EXPECT_TRUE(r.labels.empty());
+    }
+    text_analyzer missing("/nonexistent/front.dat", nullptr);
+    EXPECT_FALSE(missing.ok());
+}
+
+TEST(TextAnalyzer, UpdateAndUserDictionary) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    EXPECT_TRUE(ta.add_words("世你"));
+    EXPECT_EQ(ta.addUserDict("世你\n甲 乙 丙"), -1);
+    EXPECT_EQ(ta.update(model.data(), static_cast<long>(model.size())), 0);
+    EXPECT_TRUE(ta.ok());
+    EXPECT_TRUE(ta.add_words("世你")) << "the dictionary starts empty after update";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MandarinFrontEnd, SeamReplacesTheLabels) {
+    const auto model = frontModel(true);
+    auto fe = front::makeMandarinFrontEnd(tts::Cursor(model.data(), model.size()));
+    ASSERT_NE(fe, nullptr);
+    std::vector<std::string> labels = {"old"};
+    fe->analyze("你好。", 'c', labels);
+    EXPECT_EQ(labels.size(), 6u);
+    fe->analyze("", 'c', labels);
+    EXPECT_TRUE(labels.empty()) << "nothing to speak leaves no labels";
+    fe->clearUserDict();
+    fe->addWords("世你");
+    fe->buildUserDict();
+    const std::vector<char> junk = {1, 2, 3};
+    EXPECT_EQ(front::makeMandarinFrontEnd(tts::Cursor(junk.data(), junk.size())), nullptr);
+}
+
+}  // namespace
