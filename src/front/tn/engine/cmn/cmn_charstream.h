@@ -17,8 +17,9 @@ public:
     using typename base::pos_type;
 
     // Reads the n characters at p.
+    void assign(C* p, std::streamsize n) { this->setg(p, p, p + n); }
     inputcharbuf* setbuf(C* p, std::streamsize n) override {
-        this->setg(p, p, p + n);
+        assign(p, n);
         return this;
     }
 
@@ -61,7 +62,9 @@ template <class C>
 class inputcharstream : private detail::charbuf_holder<C>, public std::basic_istream<C> {
 public:
     explicit inputcharstream(const std::basic_string<C>& text) : std::basic_istream<C>(&this->buf) {
-        this->buf.pubsetbuf(const_cast<C*>(text.data()), static_cast<std::streamsize>(text.size()));
+        // Set directly rather than through the virtual pubsetbuf: GCC 12 with ThreadSanitizer at -O2
+        // mis-builds that call here.
+        this->buf.assign(const_cast<C*>(text.data()), static_cast<std::streamsize>(text.size()));
     }
     inputcharbuf<C>* rdbuf() const { return const_cast<inputcharbuf<C>*>(&this->buf); }
 };
