@@ -109,13 +109,13 @@ cst_utterance* default_phrasing(cst_utterance* u) {
 
 cst_utterance* default_pause_insertion(cst_utterance* u) {
     const char* sil = val_string(feat_val(u->features, "silence"));
-    cst_relation* segs = utt_relation(u, "Segment");
-    if (!segs) segs = utt_relation_create(u, "Segment");
+    cst_relation* segs = utt_relation_present(u, "Segment") ? utt_relation(u, "Segment") : utt_relation_create(u, "Segment");
     cst_item* first = relation_head(segs);
     cst_item* p = first ? item_prepend(first, nullptr) : relation_append(segs, nullptr);
     item_set_string(p, "name", sil);
 
-    for (cst_item* ph = relation_head(utt_relation(u, "Phrase")); ph; ph = item_next(ph)) {
+    const cst_relation* phraseRel = utt_relation_present(u, "Phrase") ? utt_relation(u, "Phrase") : nullptr;
+    for (cst_item* ph = phraseRel ? relation_head(phraseRel) : nullptr; ph; ph = item_next(ph)) {
         for (cst_item* w = item_last_daughter(ph); w; w = item_prev(w)) {
             cst_item* s = path_to_item(w, "R:SylStructure.daughtern.daughtern.R:Segment");
             if (s) {

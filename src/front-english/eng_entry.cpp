@@ -94,7 +94,7 @@ void analysePiece(const std::string& piece, SSMLInfoStruct* list, bool ssml, int
                             : flite_synth_text_ttsinfo(piece.c_str(), EngV, token_words, token_count);
     cst_utterance_holder hold(u);
     if (!u) return;
-    const cst_relation* segs = utt_relation(u, "Segment");
+    const cst_relation* segs = utt_relation_present(u, "Segment") ? utt_relation(u, "Segment") : nullptr;
     const cst_item* first = segs ? relation_head(segs) : nullptr;
     if (!first) return;
     int n = 0;

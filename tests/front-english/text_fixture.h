@@ -92,3 +92,35 @@ inline std::string wordsTaken(cst_val* list) {
 }
 
 }  // namespace english_text_test
+
+#include "english_fixture.h"
+
+namespace english_text_test {
+
+// Gives the English voice the small test lexicon for the length of a scope.
+class TestLexicon {
+public:
+    TestLexicon() : lex_(english_test::readContainer(english_test::testContainer(false))) {
+        old_ = val_lexicon(feat_val(voice()->features, "lexicon"));
+        feat_set(voice()->features, "lexicon", lexicon_val(lex_));
+    }
+    ~TestLexicon() {
+        feat_set(voice()->features, "lexicon", lexicon_val(old_));
+        delete_lexicon(lex_);
+    }
+    TestLexicon(const TestLexicon&) = delete;
+    TestLexicon& operator=(const TestLexicon&) = delete;
+
+private:
+    cst_lexicon* lex_;
+    const cst_lexicon* old_;
+};
+
+inline std::string relationNames(const cst_utterance* u, const char* rel) {
+    std::string s;
+    for (cst_item* i = relation_head(utt_relation(u, rel)); i; i = item_next(i))
+        s += (s.empty() ? "" : " ") + std::string(item_feat_string(i, "name"));
+    return s;
+}
+
+}  // namespace english_text_test
