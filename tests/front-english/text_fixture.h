@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "front-english/cst_tokenization.h"
+#include "front-english/cst_tokenstream.h"
 #include "front-english/cst_voice.h"
 #include "front-english/ssml_info.h"
 
