@@ -108,6 +108,31 @@ void BM_DurationBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_DurationBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The acoustic network with its three LSTMs as one multi-LSTM stack (one worker thread each, polling
+// every 1 ms for the previous worker's frames).
+void BM_AcousticBlockMultiLstm(benchmark::State& state) {
+    static const std::vector<char> bytes = [] {
+        tts::tools::ByteWriter w;
+        NetworkWriter aco(1);
+        aco.input(kQ + 11).fc(3, 512, randoms((kQ + 11) * 512, 7), randoms(512, 8));
+        aco.multiLstm({lstm(512, 512, 9), lstm(512, 512, 10), lstm(512, 512, 11)});
+        aco.fc(0, 48, randoms(512 * 48, 12), randoms(48, 13));
+        aco.appendTo(w);
+        return w.take();
+    }();
+    InferenceNet net;
+    tts::Cursor c(bytes.data(), bytes.size());
+    if (!net.initNetFromBuf(0, 1, 32, c)) {
+        state.SkipWithError("network did not load");
+        return;
+    }
+    runBlocks(state, net, kQ + 11, 32);
+    const double frames = 32.0 * static_cast<double>(state.iterations());
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    state.counters["RTF"] = benchmark::Counter(frames * 0.005, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_AcousticBlockMultiLstm)->Unit(benchmark::kMillisecond)->UseRealTime();
+
 // One LSTM 512 step's gate product: K = 1024 codes times G = 2048 columns (2 ops per multiply-add).
 void BM_Int8GateProduct(benchmark::State& state) {
     const int K = 1024, G = 2048;

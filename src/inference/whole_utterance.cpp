@@ -194,6 +194,7 @@ void DeepModel::doPredictDur(float* rows, int n, int* durations, std::string pre
     if (!prefix.empty()) writeTrace(prefix + ".din", t.storage, sizeof(float) * t.count());
     durNet.resetLayers();
     DataDescriptor<float>* out = durNet.run(&t);
+    durNet.outputs[0] = nullptr;  // t is local
     float* o = out->data;
     if (!prefix.empty()) writeTrace(prefix + ".dout", o, sizeof(float) * 6 * static_cast<size_t>(n));
     for (int j = 0; j < n; ++j) {
@@ -229,6 +230,7 @@ void DeepModel::doPredictAco(std::vector<std::string>& labels, float*& rows, int
         std::memcpy(t.storage, buf, sizeof(float) * static_cast<size_t>(F) * width);
         acoNet.resetLayers();
         DataDescriptor<float>* out = acoNet.run(&t);
+        acoNet.outputs[0] = nullptr;  // t is local
         output.assign(out->data, out->data + static_cast<size_t>(F) * acoOutdim);
         if (!prefix.empty()) writeTrace(prefix + ".aout", output.data(), sizeof(float) * output.size());
     }

@@ -39,7 +39,8 @@ struct StageFactory {
 
 // Replaces the registered factory. Voices created afterwards use the new one.
 void registerStages(StageFactory factory);
-// The registered factory (an empty one until something is registered).
+// The registered factory (an empty one until something is registered). libttsengine.so registers the
+// library's own stages (real_stages.h) when it is loaded.
 std::shared_ptr<const StageFactory> registeredStages();
 
 }  // namespace tts

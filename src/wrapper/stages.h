@@ -101,7 +101,9 @@ struct VocoderSettings {
     float speed = 1.0f;
     float volume = 1.0f;
     float pitch = 1.0f;
-    bool melCepstrum = false;
+    // The spectral part of a frame is a direct cepstrum to be converted as such; otherwise it is a
+    // mel-cepstrum.
+    bool directCepstrum = false;
     int maxEchoDelay = 0;
     std::vector<float> rawGains;
     std::vector<float> gains;

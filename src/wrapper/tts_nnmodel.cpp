@@ -16,7 +16,7 @@ namespace tts {
 namespace {
 
 // Header keys of the neural model data.
-enum HeaderKey : int32_t { kAlpha = 0, kDurScale = 1, kVolumeScale = 2, kPitchScale = 3, kFrameSkip = 4, kMelCepstrum = 5 };
+enum HeaderKey : int32_t { kAlpha = 0, kDurScale = 1, kVolumeScale = 2, kPitchScale = 3, kFrameSkip = 4, kDirectCepstrum = 5 };
 
 char questionSetFor(char language) {
     return (language == 'e' || language == 'j' || language == 'k') ? language : 'c';
@@ -125,7 +125,7 @@ bool TTSNNModel::loadModelData(const char* data, long dataLength) {
                 std::printf("frameskip %d\n", frameSkip);
                 std::fflush(stdout);
                 break;
-            case kMelCepstrum: melCepstrum = static_cast<int32_t>(raw) == 1; break;
+            case kDirectCepstrum: directCepstrum = static_cast<int32_t>(raw) == 1; break;
             default: break;
         }
     }
@@ -196,7 +196,7 @@ void TTSNNModel::synthesize(const char* text, char* out, int& len) {
         settings.speed = 1.0f;
         settings.volume = vocoderVolume;
         settings.pitch = vocoderPitch;
-        settings.melCepstrum = melCepstrum;
+        settings.directCepstrum = directCepstrum;
         settings.maxEchoDelay = maxEchoDelay;
         settings.rawGains = echoRawGains;
         settings.gains = echoGains;

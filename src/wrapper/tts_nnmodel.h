@@ -60,7 +60,7 @@ public:
 
     std::unique_ptr<StreamingVocoder> vocoder;
     int frameSkip = 1;
-    bool melCepstrum = false;
+    bool directCepstrum = false;  // header key 5 = 1: frames carry a direct cepstrum, not a mel-cepstrum
     std::unique_ptr<NeuralModels> deepModel;
     std::unique_ptr<QuestionSet> questions;
     int questionCount = 0;

@@ -334,3 +334,85 @@ TEST(WholeUtterance, PredictorsRunOneUtterance) {
 }
 
 }  // namespace
+
+namespace {
+
+// The engine's block-wise road (duration network per block of at most 16 phones, frame counts,
+// acoustic rows, the acoustic network in calls of at most 32 rows, state carried throughout) gives
+// the frames of the whole-utterance pass bit for bit. The networks use the recurrent and element-wise
+// layers, whose rows do not depend on how a sequence is cut; the fully connected product is BLAS's,
+// whose rounding of a row may depend on how many rows one call holds.
+TEST(WholeUtterance, BlockWiseDrivingEqualsTheWholeUtterancePass) {
+    tts::tools::ByteWriter w;
+    NetworkWriter dur(1);
+    dur.input(kQ).fc(16, 8, nettest::randomFloats(kQ * 8, 1), nettest::randomFloats(8, 2));
+    dur.lstm(nettest::randomLstm(8, 6, 3)).vector(4, {12, 2, 2, 2, 2, 2});
+    dur.appendTo(w);
+    NetworkWriter aco(1);
+    aco.input(kQ + 11).lstm(nettest::randomLstm(kQ + 11, 7, 7)).vector(5, nettest::randomFloats(7, 6, 0.5f, 2.0f));
+    aco.multiLstm({nettest::randomLstm(7, 5, 8), nettest::randomLstm(5, 4, 9)});
+    aco.appendTo(w);
+    const std::vector<char> bytes = w.take();
+    DeepModel whole(0, 1, 32, bytes.data(), static_cast<long>(bytes.size()), kQ, kQ + 11);
+    DeepModel blocks(0, 1, 32, bytes.data(), static_cast<long>(bytes.size()), kQ, kQ + 11);
+    ASSERT_TRUE(whole.ok() && blocks.ok());
+
+    const int phones = 37;
+    std::vector<float> q(static_cast<size_t>(phones) * kQ);
+    for (size_t i = 0; i < q.size(); ++i) q[i] = (i * 5 % 3 == 0) ? 1.0f : 0.0f;
+    float* rows[] = {q.data()};
+    float** rp = rows;
+    std::vector<int> lens = {phones};
+    std::vector<std::vector<float>> results;
+    testing::internal::CaptureStdout();
+    float** wholeAco = nullptr;
+    std::vector<int> wholeFrames;
+    whole.doInference(rp, lens, results, 0.8f, &wholeAco, &wholeFrames, nullptr);
+    testing::internal::GetCapturedStdout();
+
+    std::vector<std::vector<int>> wholeDurs;
+    {
+        DeepModel d(0, 1, 32, bytes.data(), static_cast<long>(bytes.size()), kQ, kQ + 11);
+        testing::internal::CaptureStdout();
+        d.doDurInference(rp, lens, wholeDurs, 0.8f, nullptr);
+        testing::internal::GetCapturedStdout();
+    }
+    std::vector<int> allDurs;
+    int acoAt = 0;
+    std::vector<float> frames;
+    blocks.getDurNet()->resetLayers();
+    blocks.getAcoNet()->resetLayers();
+    for (int first = 0; first < phones; first += 16) {
+        int n = std::min(16, phones - first);
+        std::vector<float> block(q.begin() + first * kQ, q.begin() + (first + n) * kQ);
+        std::vector<float> out = nettest::run(*blocks.getDurNet(), block, 1, n);
+        std::vector<int> durs;
+        blocks.genDurRes(out.data(), durs, n, block.data(), 0.8f);
+        allDurs.insert(allDurs.end(), durs.begin(), durs.end());
+        if (first == 0) std::fill(durs.begin(), durs.begin() + 5, 3);
+        float* aco = nullptr;
+        int count = 0;
+        blocks.genSingleAcoIndata(aco, count, n, block.data(), durs);
+        std::unique_ptr<float[]> own(aco);
+        // The whole pass built the same acoustic rows.
+        EXPECT_EQ(std::memcmp(aco, wholeAco[0] + static_cast<size_t>(acoAt) * (kQ + 11),
+                              sizeof(float) * count * (kQ + 11)),
+                  0);
+        acoAt += count;
+        for (int at = 0; at < count; at += 32) {
+            const int m = std::min(32, count - at);
+            std::vector<float> part(aco + static_cast<size_t>(at) * (kQ + 11), aco + static_cast<size_t>(at + m) * (kQ + 11));
+            const std::vector<float> f = nettest::run(*blocks.getAcoNet(), part, 1, m);
+            frames.insert(frames.end(), f.begin(), f.end());
+        }
+    }
+    EXPECT_EQ(allDurs, wholeDurs[0]);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_GT(frames.size(), 37u * 5 * 4);
+    EXPECT_EQ(acoAt, wholeFrames[0]);
+    EXPECT_TRUE(nettest::sameBits(frames, results[0]));
+    delete[] wholeAco[0];
+    delete[] wholeAco;
+}
+
+}  // namespace

@@ -5,7 +5,9 @@ tts_add_gtest(net_lstm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_lstm_test.cpp 
 tts_add_gtest(net_multilstm_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_multilstm_test.cpp
   LIBS tts_inference tts_writers LABELS threads)
 tts_add_gtest(net_config_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_config_test.cpp LIBS tts_inference tts_writers)
-tts_add_gtest(net_deepmodel_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_deepmodel_test.cpp LIBS tts_inference tts_writers)
+# The model tests drive a multi-LSTM network (worker threads) through the block-wise road.
+tts_add_gtest(net_deepmodel_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_deepmodel_test.cpp
+  LIBS tts_inference tts_writers LABELS threads)
 tts_add_fuzz(net_buffer_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_buffer_fuzz.cpp LIBS tts_inference)
 if(TARGET net_config_test AND TARGET netwriter)
   target_compile_definitions(net_config_test PRIVATE NETWRITER_PATH="$<TARGET_FILE:netwriter>")

@@ -44,12 +44,12 @@ TEST_F(NeuralVoiceTest, HeaderRecords) {
         std::vector<std::pair<int32_t, uint32_t>> header;
         float durScale, volumeScale, pitchScale;
         int frameSkip;
-        bool mel;
+        bool direct;
     };
     const Case cases[] = {
         {"no records", {}, 1.0f, 2.1f, 1.0f, 1, false},
-        {"mel flag 2", {{5, 2}}, 1.0f, 2.1f, 1.0f, 1, false},
-        {"mel flag 1", {{5, 1}}, 1.0f, 2.1f, 1.0f, 1, true},
+        {"cepstrum flag 2", {{5, 2}}, 1.0f, 2.1f, 1.0f, 1, false},
+        {"cepstrum flag 1", {{5, 1}}, 1.0f, 2.1f, 1.0f, 1, true},
         {"unknown key between known ones", {{1, two}, {9, 12345}, {2, bitsOf(3.0f)}}, 2.0f, 3.0f, 1.0f, 1, false},
         {"later record wins", {{3, bitsOf(0.5f)}, {3, two}, {4, 3}, {0, two}}, 1.0f, 2.1f, 2.0f, 3, false},
     };
@@ -63,7 +63,7 @@ TEST_F(NeuralVoiceTest, HeaderRecords) {
         EXPECT_EQ(v.volumeScale, c.volumeScale) << c.name;
         EXPECT_EQ(v.pitchScale, c.pitchScale) << c.name;
         EXPECT_EQ(v.frameSkip, c.frameSkip) << c.name;
-        EXPECT_EQ(v.melCepstrum, c.mel) << c.name;
+        EXPECT_EQ(v.directCepstrum, c.direct) << c.name;
         EXPECT_NE(out.find("paranum " + std::to_string(c.header.size())), std::string::npos) << c.name;
         if (c.frameSkip != 1) {
             EXPECT_NE(out.find("\nframeskip 3\n"), std::string::npos) << out;
@@ -300,7 +300,7 @@ TEST_F(NeuralVoiceTest, VocoderSettingsPerUtterance) {
     setMulPitch(h, 5);
     readUtterance(h, "a", 4096);
     EXPECT_FLOAT_EQ(vocoder(h).settings.pitch, 2.6f);
-    EXPECT_TRUE(vocoder(h).settings.melCepstrum);
+    EXPECT_TRUE(vocoder(h).settings.directCepstrum);
     finalize(h);
 }
 

@@ -34,22 +34,22 @@ void formatMessage(std::string& out, const char* format, va_list args) {
             out += *p;
             continue;
         }
-        const char spec = p[1];
-        if (spec == 'l' && p[2] == 's') {
+        const char conv = p[1];
+        if (conv == 'l' && p[2] == 's') {
             const wchar_t* w = va_arg(args, const wchar_t*);
             if (w) out += vyn::str::wcstombs(std::wstring(w), vyn::str::eUTF8);
             p += 2;
-        } else if (spec == 's') {
+        } else if (conv == 's') {
             const char* s = va_arg(args, const char*);
             if (s) out += s;
             ++p;
-        } else if (spec == 'c') {
+        } else if (conv == 'c') {
             out += static_cast<char>(va_arg(args, int));
             ++p;
-        } else if (spec == 'd') {
+        } else if (conv == 'd') {
             out += std::to_string(va_arg(args, int));
             ++p;
-        } else if (spec == '%') {
+        } else if (conv == '%') {
             out += '%';
             ++p;
         } else {

@@ -1,7 +1,5 @@
 #include "inference/cpu-layers/LstmSVDLayer.h"
 
-#include <sys/stat.h>
-
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -18,7 +16,8 @@ LstmSVDLayer::LstmSVDLayer(int in, int h, int batch, int maxLen) {
 }
 
 namespace {
-// Sizes a factor of `rows`-value... rows x (file floats / rows) and reads it.
+// Sizes a factor from its file: `fixed` is its known dimension (the rows of svd1, the columns of
+// svd2), the other one is the file's float count divided by it. Prints the factor's shape, then reads it.
 bool loadFactor(const std::string& name, int fixed, bool fixedIsRows, DataDescriptor<float>& t, const char* label) {
     const int64_t size = get_file_size(name.c_str());
     if (size < 0 || fixed <= 0) {

@@ -20,9 +20,9 @@ inline float bitsToFloat(uint32_t u) {
 // Runs body(begin, end) over [0, n): on an OpenMP team of `threads` when n is large enough, cut into
 // the contiguous ranges described in the header, else on the calling thread.
 template <class Body>
-void forRange(int n, int threads, bool alwaysTeam, Body body) {
+void forRange(int n, int threads, bool alwaysTeam, Body body, int minItems = kParallelMinItemsCheap) {
     if (n <= 0) return;
-    if (!alwaysTeam && n < kParallelMinItems) {
+    if (!alwaysTeam && n < minItems) {
         body(0, n);
         return;
     }
@@ -79,12 +79,12 @@ void reluImpl(int n, bool t, float* x) {
 void logisticImpl(float* x, int n, bool t) {
     forRange(n, 4, t, [x](int b, int e) {
         for (int i = b; i < e; ++i) x[i] = fastLogistic(x[i]);
-    });
+    }, kParallelMinItems);
 }
 void tanhImpl(float* x, int n, bool t) {
     forRange(n, 4, t, [x](int b, int e) {
         for (int i = b; i < e; ++i) x[i] = tanhf(x[i]);
-    });
+    }, kParallelMinItems);
 }
 void addConstImpl(float* a, float c, int n, bool t) {
     forRange(n, 2, t, [a, c](int b, int e) {

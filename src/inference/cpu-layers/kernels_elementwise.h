@@ -3,15 +3,19 @@
 // Each kernel may split its range over an OpenMP team (4 threads, 2 for MatAddConst) in contiguous
 // ranges: with T threads, q = n / T and rem = n % T, thread t < rem takes q + 1 items from t * (q + 1),
 // any other thread q items from t * q + rem. Results are per element, so the split never changes them.
-// A team costs several microseconds to open, far more than a few thousand elements take, so below
-// kParallelMinItems items the same loop runs on the calling thread.
+// A team costs microseconds to open: more than an LSTM step's few hundred gate values take. So the
+// same loop runs on the calling thread below kParallelMinItems items for the logistic and tanh
+// kernels (measured: at 512 values the calling thread is faster, at 4096 a team of 4 is about
+// twice as fast), and below kParallelMinItemsCheap for the additions and products, which a team
+// only slows down at any size an LSTM step has.
 #pragma once
 
 #include <cstddef>
 
 namespace tts::kernels {
 
-constexpr int kParallelMinItems = 1 << 16;
+constexpr int kParallelMinItems = 4096;
+constexpr int kParallelMinItemsCheap = 1 << 16;
 
 // The fast logistic 1 / (1 + exp(-x)): a bit-level exp approximation; exact 0.5 at 0, exact 0 and 1
 // far out, 0 for a NaN.

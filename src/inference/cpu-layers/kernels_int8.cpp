@@ -43,13 +43,24 @@ __attribute__((target("avx2"))) inline int32_t hsum(__m256i v) {
     return _mm_cvtsi128_si32(s);
 }
 
+// G columns at once, two chunks per turn (2 G independent sums), x loaded once per chunk for all G.
 template <int G>
 __attribute__((target("avx2"))) inline void group(const int8_t* x, const int8_t* w, int n, int32_t* acc) {
     const __m256i ones = _mm256_set1_epi16(1);
-    __m256i a[G];
-    for (int g = 0; g < G; ++g) a[g] = _mm256_setzero_si256();
-    const int n32 = n & ~31;
-    for (int i = 0; i < n32; i += 32) {
+    __m256i a[G], b[G];
+    for (int g = 0; g < G; ++g) a[g] = b[g] = _mm256_setzero_si256();
+    int i = 0;
+    for (; i + 64 <= n; i += 64) {
+        const __m256i x0 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
+        const __m256i x1 = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i + 32));
+        for (int g = 0; g < G; ++g) {
+            const int8_t* c = w + static_cast<long>(g) * n + i;
+            a[g] = _mm256_add_epi32(a[g], chunkProduct(x0, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c)), ones));
+            b[g] = _mm256_add_epi32(b[g],
+                                    chunkProduct(x1, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(c + 32)), ones));
+        }
+    }
+    for (; i + 32 <= n; i += 32) {
         const __m256i xv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + i));
         for (int g = 0; g < G; ++g) {
             const __m256i wv = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(w + static_cast<long>(g) * n + i));
@@ -57,9 +68,9 @@ __attribute__((target("avx2"))) inline void group(const int8_t* x, const int8_t*
         }
     }
     for (int g = 0; g < G; ++g) {
-        int32_t s = hsum(a[g]);
+        int32_t s = hsum(_mm256_add_epi32(a[g], b[g]));
         const int8_t* col = w + static_cast<long>(g) * n;
-        for (int i = n32; i < n; ++i) s += static_cast<int32_t>(x[i]) * static_cast<int32_t>(col[i]);
+        for (int k = i; k < n; ++k) s += static_cast<int32_t>(x[k]) * static_cast<int32_t>(col[k]);
         acc[g] = s;
     }
 }
@@ -69,7 +80,6 @@ __attribute__((target("avx2"))) inline void group(const int8_t* x, const int8_t*
 __attribute__((target("avx2"))) void dotColumnsI8Avx2(const int8_t* x, const int8_t* w, int n, int cols,
                                                       int32_t* acc) {
     int j = 0;
-    for (; j + 8 <= cols; j += 8) group<8>(x, w + static_cast<long>(j) * n, n, acc + j);
     for (; j + 4 <= cols; j += 4) group<4>(x, w + static_cast<long>(j) * n, n, acc + j);
     for (; j < cols; ++j) group<1>(x, w + static_cast<long>(j) * n, n, acc + j);
 }

@@ -8,8 +8,8 @@
 // below 2^31 (n up to 131071).
 //
 // An AVX2 path and a portable path give identical sums; the AVX2 one is chosen at run time when the
-// processor has it. Callers that pass columns in groups (eight at a time is best) reuse each load
-// of x across the group.
+// processor has it. The AVX2 path works on four columns and 64 codes per turn, loading each chunk
+// of x once for the four; pass as many columns per call as are at hand (the LSTM passes eight).
 #pragma once
 
 #include <cstdint>

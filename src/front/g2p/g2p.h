@@ -1,0 +1,119 @@
+// Mandarin pronunciation: every word of segmented text gets its syllables (pinyin and tone) and its
+// phonemes (initial and final). Dictionary readings, one maximum-entropy classifier per polyphonic
+// character, polyphone rules, tone sandhi, SSML overrides, erhua and the split into initial and
+// final run in that order over the sentences of one call.
+//
+// The model is read once from the pronunciation block of the front model and only read afterwards.
+// A syllable names its toneless pinyin by its index in pinyin_inventory(); 83 is "er_", a 儿 joined
+// to the syllable before it, which has no phonemes of its own.
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "common/cursor.h"
+#include "front/g2p/maxent_model.h"
+#include "front/g2p/polyphone_rules.h"
+#include "front/utils/core_types.h"
+#include "front/utils/darts_image.h"
+#include "front/utils/ssml_info.h"
+
+namespace g2p {
+
+using Sentence = std::vector<core_type::word>;
+using SsmlRecords = std::vector<vyn::tts::Putonghua::SSMLInfo>;
+
+constexpr uint16_t kErhuaPinyin = 83;  // "er_"
+
+// The built-in polyphone rule text, used when the block carries none.
+const char* builtin_polyphone_rules();
+
+class g2p_model {
+public:
+    // Reads the pronunciation block at the cursor and leaves the cursor behind it. version is the
+    // container's version text: "v1.0.0", "v2.0.0", "v3.0.0" and "v3.1.0" blocks also carry the
+    // polyphone rule text and the classifiers; other blocks take the built-in rules and no classifiers.
+    // A block that is cut short or holds reading codes, counts or lengths out of range fails the
+    // cursor and leaves ok() false. A classifier blob that fails its checks is left out (its
+    // character then takes its first reading) and reading goes on behind it.
+    g2p_model(tts::Cursor& cursor, const char* version);
+    ~g2p_model();
+    g2p_model(const g2p_model&) = delete;
+    g2p_model& operator=(const g2p_model&) = delete;
+
+    bool ok() const { return ok_; }
+
+    // Plain form: fills syllables and phonemes of every word; the erhua pass may merge a 儿 word into
+    // the word before it.
+    void get_phonemes(std::vector<Sentence>& sentences);
+    // SSML form: infos holds one record per character of each sentence. False when a sentence's
+    // text and records differ in length (after every word was filled).
+    bool get_phonemes(std::vector<Sentence>& sentences, std::vector<SsmlRecords>& infos);
+
+    // The sequences of one call: padded word list (two edge words "_" on each side), character
+    // sequence ("_", "_", characters, "_", "_"), word-position tags (S/B/I/E per character) and
+    // input-position tags (B, I..., E; S for a one-character input).
+    bool gen_seq_words_chars(const std::vector<Sentence>& sentences, Sentence& words, std::vector<std::string>& chars,
+                             std::vector<std::string>& word_pos, std::vector<std::string>& input_pos) const;
+    // The 41 context features of the character at charIndex of word wordIndex (padded positions);
+    // only "default=default" when the window leaves the padded sequences.
+    static bool gen_mecontext(const Sentence& words, const std::vector<std::string>& chars, int wordIndex,
+                              int charIndex, const std::vector<std::string>& wordPositionTags,
+                              const std::vector<std::string>& inputPositionTags, std::vector<std::string>& features);
+
+    // Carries the syllables, phonemes and tags of one pronounced sentence over to another segmentation
+    // of the same characters.
+    void merge_core_type(const Sentence& in, Sentence& out) const;
+    // Characters of text that the character dictionary knows.
+    int get_num_syllables(const std::string& text) const;
+    bool get_word_charcters(const std::string& text, std::vector<std::string>& chars) const;
+
+    // Initial ("0" for none) and final of a toneless pinyin, optionally with the erhua "r".
+    static bool separatePinyin(const std::string& pinyin, int tone, std::string& initial, std::string& final);
+    // Phonemes of whole sentences from their syllables (no erhua pass, word phonemes only).
+    void all_separate_pinyin(std::vector<Sentence>& sentences) const;
+    void all_separate_pinyin(std::vector<Sentence>& sentences, std::vector<SsmlRecords>& infos) const;
+
+    void process_polyphone(Sentence& sentence) const;
+    static void process_sandhi(Sentence& words);
+    bool process_ssml(Sentence& words, const SsmlRecords& infos) const;
+
+    const std::vector<std::string>& pinyin_inventory() const { return inventory_; }
+    const tts::DartsImage& char_dict() const { return charDict_; }
+    const tts::DartsImage& word_dict() const { return wordDict_; }
+    const std::vector<std::vector<core_type::syllable>>& char_readings() const { return charReadings_; }
+    const std::vector<std::vector<core_type::syllable>>& word_readings() const { return wordReadings_; }
+    const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& polyphone_rules() const { return *rules_; }
+    const std::map<std::string, MaxentModel>& maxent_models() const { return maxentModels_; }
+
+    // Index of a toneless pinyin in the inventory, -1 when it is not there.
+    int pinyinIndex(const std::string& pinyin) const;
+
+private:
+    bool run(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos);
+    void lookupSyllables(std::vector<Sentence>& sentences, const Sentence& padded, const std::vector<std::string>& chars,
+                         const std::vector<std::string>& wordPos, const std::vector<std::string>& inputPos) const;
+    bool classify(const MaxentModel& model, const Sentence& padded, const std::vector<std::string>& chars, int w,
+                  int c, const std::vector<std::string>& wordPos, const std::vector<std::string>& inputPos,
+                  core_type::syllable& out) const;
+    const std::vector<core_type::syllable>* charReading(const std::string& ch) const;
+    const std::vector<core_type::syllable>* wordReading(const std::string& text) const;
+    void makePhonemes(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
+    void separateWords(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
+
+    std::vector<std::string> inventory_;
+    std::vector<std::vector<core_type::syllable>> charReadings_;
+    std::vector<std::vector<core_type::syllable>> wordReadings_;
+    tts::DartsImage charDict_;
+    tts::DartsImage wordDict_;
+    std::unique_ptr<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules> rules_;
+    std::map<std::string, MaxentModel> maxentModels_;
+    bool ok_ = false;
+};
+
+// The characters of UTF-8 text, each as many bytes as its lead byte announces (the last keeps what remains).
+std::vector<std::string> utf8_chars(const std::string& text);
+
+}  // namespace g2p

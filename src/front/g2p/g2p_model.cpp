@@ -1,0 +1,140 @@
+// Reading the pronunciation block.
+#include <cstring>
+
+#include "common/log.h"
+#include "front/cws/cws_tables.h"
+#include "front/g2p/g2p.h"
+#include "front/tn/engine/cmn/cmn_charstream.h"
+#include "front/tn/engine/cmn/str.h"
+#include "front/utils/tiny_utf8.h"
+
+namespace g2p {
+
+namespace {
+
+constexpr int kMaxReadingCode = 411 * 6 - 1;
+
+bool carriesRulesAndClassifiers(const char* version) {
+    static const char* const kVersions[] = {"v1.0.0", "v2.0.0", "v3.0.0", "v3.1.0"};
+    for (const char* v : kVersions)
+        if (std::strcmp(version, v) == 0) return true;
+    return false;
+}
+
+// A run of reading codes: -1 closes the current list, any other code c is the syllable c / 6 with
+// tone c % 6 + 1. Codes after the last -1 are dropped. False for a code out of range.
+bool readReadings(tts::Cursor& c, std::vector<std::vector<core_type::syllable>>& out) {
+    const int32_t count = c.i32();
+    if (!c.ok() || count < 0 || static_cast<uint32_t>(count) > c.remaining() / 2) {
+        c.fail();
+        return false;
+    }
+    std::vector<core_type::syllable> current;
+    for (int32_t i = 0; i < count; ++i) {
+        const int16_t code = c.i16();
+        if (code == -1) {
+            out.push_back(std::move(current));
+            current.clear();
+        } else if (code < 0 || code > kMaxReadingCode) {
+            c.fail();
+            return false;
+        } else {
+            core_type::syllable s;
+            s.pinyin = static_cast<uint16_t>(code / 6);
+            s.tone = static_cast<uint8_t>(code % 6 + 1);
+            current.push_back(std::move(s));
+        }
+    }
+    return c.ok();
+}
+
+}  // namespace
+
+g2p_model::g2p_model(tts::Cursor& c, const char* version)
+    : inventory_(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end()),
+      rules_(std::make_unique<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules>()) {
+    c.u32();  // not interpreted
+    if (!c.ok() || !charDict_.load(c) || !readReadings(c, charReadings_) || !wordDict_.load(c) ||
+        !readReadings(c, wordReadings_)) {
+        c.fail();
+        return;
+    }
+    const bool full = version && carriesRulesAndClassifiers(version);
+    std::string ruleText;
+    if (full) {
+        const std::string_view text = c.block32();
+        if (!c.ok()) return;
+        ruleText.assign(text.substr(0, std::min(text.find('\0'), text.size())));
+    } else {
+        ruleText = builtin_polyphone_rules();
+    }
+    const std::wstring wide = vyn::str::mbstowcs(ruleText, vyn::str::eUTF8);
+    vyn::cmn::inputcharstream<wchar_t> stream(wide);
+    rules_->initialize(stream, inventory_);
+
+    if (full) {
+        const int32_t count = c.i32();
+        for (int32_t k = 0; k < count && c.ok(); ++k) {
+            const uint32_t length = c.u32();
+            tts::Cursor blob = c.sub(length);
+            if (!c.ok()) break;
+            MaxentModel model;
+            if (!model.load_bin(blob)) {
+                TTS_LOG("classifier %d of the pronunciation block is damaged; it is left out", static_cast<int>(k));
+                continue;
+            }
+            const std::string& name = model.name();
+            const std::string key = name.empty() ? std::string()
+                                                 : name.substr(0, static_cast<size_t>(tiny_utf8::tiny_utf8_char_len(name[0])));
+            maxentModels_[key] = std::move(model);
+        }
+        if (!c.ok()) return;
+    }
+    ok_ = true;
+}
+
+g2p_model::~g2p_model() = default;
+
+int g2p_model::pinyinIndex(const std::string& pinyin) const {
+    for (size_t i = 0; i < inventory_.size(); ++i)
+        if (inventory_[i] == pinyin) return static_cast<int>(i);
+    return -1;
+}
+
+const std::vector<core_type::syllable>* g2p_model::charReading(const std::string& ch) const {
+    const int v = charDict_.exactMatchSearch(std::string_view(ch));
+    if (v < 0 || static_cast<size_t>(v) >= charReadings_.size() || charReadings_[static_cast<size_t>(v)].empty())
+        return nullptr;
+    return &charReadings_[static_cast<size_t>(v)];
+}
+
+const std::vector<core_type::syllable>* g2p_model::wordReading(const std::string& text) const {
+    const int v = wordDict_.exactMatchSearch(std::string_view(text));
+    if (v < 0 || static_cast<size_t>(v) >= wordReadings_.size()) return nullptr;
+    return &wordReadings_[static_cast<size_t>(v)];
+}
+
+std::vector<std::string> utf8_chars(const std::string& text) {
+    std::vector<std::string> out;
+    size_t i = 0;
+    while (i < text.size() && text[i] != '\0') {
+        const size_t len = std::min(static_cast<size_t>(tiny_utf8::tiny_utf8_char_len(text[i])), text.size() - i);
+        out.push_back(text.substr(i, len));
+        i += len;
+    }
+    return out;
+}
+
+int g2p_model::get_num_syllables(const std::string& text) const {
+    int n = 0;
+    for (const std::string& ch : utf8_chars(text))
+        if (charDict_.exactMatchSearch(std::string_view(ch)) >= 0) ++n;
+    return n;
+}
+
+bool g2p_model::get_word_charcters(const std::string& text, std::vector<std::string>& chars) const {
+    for (std::string& ch : utf8_chars(text)) chars.push_back(std::move(ch));
+    return true;
+}
+
+}  // namespace g2p

@@ -1,0 +1,224 @@
+#include "front/g2p/maxent_model.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+const std::array<const char*, kFeatureTemplateCount> feature_str = {
+    "default",     "LC-1",        "LC+1",        "LC-2",        "LC+2",
+    "LW-1",        "LW+1",        "LW0",         "LW-2",        "LW+2",
+    "POS-1",       "POS+1",       "POS0",        "POS-2",       "POS+2",
+    "LEN-1",       "LEN+1",       "LEN0",        "LEN-2",       "LEN+2",
+    "POSINWORD",   "POSINSEN",    "LW+1,LW+2",   "LW-1,LW-2",   "LC-1,LC+1",
+    "POS-1,POS+1", "POS-2,POS+1", "POS-1,POS+2", "POS+1,POS+2", "POS-2,POS-1",
+    "POS-1,POS0",  "POS0,POS+1",  "POS-1,POS0,POS+1", "LW-1,POS+1", "LW+1,POS-1",
+    "LW+1,POS+2",  "LW-1,POS-2",  "LC-1,POS+1",  "LC+1,POS-1",  "LC+1,POS0",
+    "LC-1,POS0",
+};
+
+std::vector<std::string> split(const std::string& text, const std::string& separator) {
+    std::vector<std::string> fields;
+    if (separator.empty()) return fields;
+    const std::string s = text + separator;
+    size_t i = 0;
+    while (i < s.size()) {
+        const size_t p = s.find(separator, i);
+        if (p == std::string::npos) break;  // only the appended separator can end the text
+        fields.push_back(s.substr(i, p - i));
+        i = p + separator.size();
+    }
+    return fields;
+}
+
+namespace {
+
+constexpr int64_t kMaxLabelLength = 4096;
+
+std::string makeKey(const std::string& feature, const std::string& label) {
+    std::string key;
+    key.reserve(feature.size() + 1 + label.size());
+    key += feature;
+    key += '_';
+    key += label;
+    return key;
+}
+
+}  // namespace
+
+bool MaxentModel::load_bin(tts::Cursor& c) {
+    const std::string_view nameField = c.bytes(20);
+    std::string name(nameField.substr(0, std::min(nameField.find('\0'), nameField.size())));
+
+    // Every entry takes at least two bytes, every class eight: larger counts cannot be in the blob.
+    const int64_t featureCount = c.i64();
+    if (!c.ok() || (featureCount > 0 && static_cast<uint64_t>(featureCount) > c.remaining() / 2)) {
+        c.fail();
+        return false;
+    }
+    std::vector<std::string> features;
+    for (int64_t i = 0; i < featureCount && c.ok(); ++i) {
+        const int8_t templ = c.i8();
+        const int8_t length = c.i8();
+        if (templ < 0 || static_cast<size_t>(templ) >= kFeatureTemplateCount || length < 0) c.fail();
+        const std::string_view value = c.bytes(c.ok() ? static_cast<size_t>(length) : 0);
+        if (!c.ok()) return false;
+        std::string text = feature_str[static_cast<size_t>(templ)];
+        text += '=';
+        text += value;
+        features.push_back(std::move(text));
+    }
+
+    const int64_t classCount = c.i64();
+    if (!c.ok() || (classCount > 0 && static_cast<uint64_t>(classCount) > c.remaining() / 8)) {
+        c.fail();
+        return false;
+    }
+    std::vector<std::string> classes = classes_;
+    for (int64_t i = 0; i < classCount; ++i) {
+        const int64_t length = c.i64();
+        if (!c.ok() || length < 0 || length > kMaxLabelLength) {
+            c.fail();
+            return false;
+        }
+        const std::string_view label = c.bytes(static_cast<size_t>(length));
+        if (!c.ok()) return false;
+        classes.emplace_back(label);
+    }
+
+    std::vector<std::string> keys;
+    for (const std::string& feature : features) {
+        const int8_t k = c.i8();
+        for (int8_t j = 0; j < k && c.ok(); ++j) {
+            const int8_t index = c.i8();
+            if (index < 0 || static_cast<size_t>(index) >= classes.size()) c.fail();
+            if (!c.ok()) return false;
+            keys.push_back(makeKey(feature, classes[static_cast<size_t>(index)]));
+        }
+        if (!c.ok()) return false;
+    }
+    c.i64();  // the stored pair count; the lists above decide how many weights follow
+    std::vector<float> values(keys.size());
+    if (!c.readArray(values.data(), values.size())) return false;
+
+    name_ = std::move(name);
+    classes_ = std::move(classes);
+    for (size_t i = 0; i < keys.size(); ++i) weights_[keys[i]] = static_cast<double>(values[i]);
+    return true;
+}
+
+void MaxentModel::loadText(const std::vector<std::string>& lines, size_t at) {
+    // Reading stops where the text ends; whatever was complete by then is kept.
+    auto next = [&](std::string& line) {
+        if (at >= lines.size()) return false;
+        line = lines[at++];
+        return true;
+    };
+    std::string line;
+    if (!next(line)) return;  // not interpreted
+    if (!next(line)) return;
+    const long featureCount = std::strtol(line.c_str(), nullptr, 10);
+    std::vector<std::string> features;
+    for (long i = 0; i < featureCount; ++i) {
+        if (!next(line)) return;
+        features.push_back(line);
+    }
+    if (!next(line)) return;
+    const long classCount = std::strtol(line.c_str(), nullptr, 10);
+    for (long i = 0; i < classCount; ++i) {
+        if (!next(line)) return;
+        classes_.push_back(line);
+    }
+    std::vector<std::string> keys;
+    for (const std::string& feature : features) {
+        if (!next(line)) return;
+        const std::vector<std::string> fields = split(line, " ");
+        for (size_t f = 1; f + 1 < fields.size(); ++f) {
+            const long index = std::strtol(fields[f].c_str(), nullptr, 10);
+            if (index < 0 || static_cast<size_t>(index) >= classes_.size()) continue;  // no such class
+            keys.push_back(makeKey(feature, classes_[static_cast<size_t>(index)]));
+        }
+    }
+    if (!next(line)) return;  // the pair count, not read
+    for (const std::string& key : keys) {
+        if (!next(line)) return;
+        weights_[key] = std::strtod(line.c_str(), nullptr);
+    }
+}
+
+namespace {
+
+std::vector<std::string> linesOf(const std::string& text) {
+    std::vector<std::string> lines;
+    size_t i = 0;
+    while (i < text.size()) {
+        size_t e = text.find('\n', i);
+        if (e == std::string::npos) e = text.size();
+        lines.push_back(text.substr(i, e - i));
+        i = e + 1;
+    }
+    return lines;
+}
+
+}  // namespace
+
+bool MaxentModel::load(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::stringstream ss;
+    ss << in.rdbuf();
+    loadText(linesOf(ss.str()), 0);
+    return true;
+}
+
+void MaxentModel::load_modelstr(const std::string& text, std::string& firstLine) {
+    const std::vector<std::string> lines = linesOf(text);
+    firstLine = lines.empty() ? std::string() : lines[0];
+    loadText(lines, 1);
+}
+
+double MaxentModel::weight(const std::string& feature, const std::string& label) const {
+    const auto it = weights_.find(makeKey(feature, label));
+    return it == weights_.end() ? 0.0 : it->second;
+}
+
+std::vector<std::pair<std::string, double>> MaxentModel::eval_all(const std::vector<std::string>& features) const {
+    std::vector<std::pair<std::string, double>> out;
+    if (classes_.empty()) return out;
+    std::vector<double> sums(classes_.size(), 0.0);
+    std::string key;
+    for (size_t j = 0; j < classes_.size(); ++j) {
+        for (const std::string& f : features) {
+            key.assign(f).append(1, '_').append(classes_[j]);
+            const auto it = weights_.find(key);
+            if (it != weights_.end()) sums[j] += it->second;
+        }
+    }
+    // Shifting by the largest sum keeps exp in range and leaves the probabilities as they are.
+    const double top = *std::max_element(sums.begin(), sums.end());
+    double z = 0.0;
+    for (double& s : sums) {
+        s = std::exp(s - top);
+        z += s;
+    }
+    out.reserve(classes_.size());
+    for (size_t j = 0; j < classes_.size(); ++j) out.emplace_back(classes_[j], sums[j] / z);
+    return out;
+}
+
+double MaxentModel::eval(const std::vector<std::string>& features, const std::string& label) const {
+    for (const auto& [l, p] : eval_all(features))
+        if (l == label) return p;
+    return 0.0;
+}
+
+std::string MaxentModel::eval(const std::vector<std::string>& features) const {
+    std::string result;
+    double reference = 0.0;
+    for (const auto& [label, p] : eval_all(features)) {
+        if (p - reference >= 0.00001) result = label;
+        reference = p;
+    }
+    return result;
+}
