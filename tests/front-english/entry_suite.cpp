@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "front-english/cst_phrasing.h"
+#include "front-english/us_expand.h"
 #include "text_fixture.h"
 
 namespace {
@@ -75,6 +76,37 @@ TEST(EntryVoice, OneVoicePerProcess) {
     EXPECT_EQ(initEngFromBuf("ignored"), 0);
     ASSERT_NE(getEngV(), nullptr);
     EXPECT_EQ(plain("the cat", 'c').strings.size(), 0u);  // compiled-in lexicon: a working voice again
+}
+
+cst_utterance* countingAnalysis(cst_utterance* u) {
+    feat_set_int(u->features, "custom_analysis_ran", 1);
+    return us_textanalysis(u);
+}
+
+TEST(SynthChain, VoiceOverridesAndMissingStages) {
+    english_text_test::TestLexicon lex;  // on the registered voice; this voice takes the same table
+    cst_voice* v = new_voice();
+    usenglish_init(v);
+    feat_set(v->features, "lexicon", feat_val(english_text_test::voice()->features, "lexicon"));
+    feat_set(v->features, "textanalysis_func", uttfunc_val(countingAnalysis));
+    int tw[1000] = {}, tc = 0;
+    cst_utterance* u = flite_synth_text_ttsinfo("the cat", v, tw, &tc);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(feat_int(u->features, "custom_analysis_ran"), 1);
+    EXPECT_EQ(tc, 0);  // the override gets the utterance alone
+    EXPECT_EQ(english_text_test::relationNames(u, "Segment"), "pau dh ax k ae t pau");
+    delete_utterance(u);
+    // Without "postlex_func" the chain ends after intonation: "the" before a vowel keeps its schwa.
+    feat_remove(v->features, "textanalysis_func");
+    u = flite_synth_text("the apple", v);
+    ASSERT_NE(u, nullptr);
+    EXPECT_EQ(english_text_test::relationNames(u, "Segment"), "pau dh ax ae p ah l pau");
+    delete_utterance(u);
+    feat_set(v->features, "postlex_func", uttfunc_val(eng_voice_postlex));
+    u = flite_synth_text("the apple", v);
+    EXPECT_NE(english_text_test::relationNames(u, "Segment"), "pau dh ax ae p ah l pau");
+    delete_utterance(u);
+    delete_voice(v);
 }
 
 TEST_F(Entry, TokenPass) {
