@@ -182,6 +182,19 @@ TEST(Respelling, SsmlFormKeepsTheList) {
         EXPECT_EQ(t, c.out) << c.text;
         EXPECT_EQ(static_cast<size_t>(get_len(h.l)), t.size()) << c.text;
     }
+    // The attributes stay on the bytes they came with, through every step.
+    const std::pair<const char*, const char*> aligned[] = {
+        {"x&y", "0,1,1,1,1,1,2"},                      // " and " takes the node of "&"
+        {"\xEF\xBC\xA1" "B\xE4\xB8\xAD" "c", "0,1,1,3"},  // full-width A, B, a dropped character, c
+    };
+    for (const auto& [in, want] : aligned) {
+        std::string t = in;
+        size_t chars = 0;
+        for (size_t i = 0; i < t.size(); i += static_cast<size_t>(ts_utf8_sequence_length(t[i]))) ++chars;
+        ListHolder h{tagged(chars)};
+        eng_preprocess_ssml(t, 'c', &h.l);
+        EXPECT_EQ(tags(h.l), want) << in << " -> " << t;
+    }
     std::string onlyChinese = "\xE4\xB8\xAD\xE6\x96\x87";
     ListHolder h{tagged(2)};
     eng_preprocess_ssml(onlyChinese, 'c', &h.l);
