@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "writers/byte_writer.h"
-#include "writers/maxent_writer.h"
+#include "writers/maxent_blob_writer.h"
 
 namespace tts::tools {
 

@@ -1,5 +1,7 @@
 #include "front/g2p/maxent_model.h"
 
+#include "front/utils/maxent_blob.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -48,63 +50,16 @@ std::string makeKey(const std::string& feature, const std::string& label) {
 }  // namespace
 
 bool MaxentModel::load_bin(tts::Cursor& c) {
-    const std::string_view nameField = c.bytes(20);
-    std::string name(nameField.substr(0, std::min(nameField.find('\0'), nameField.size())));
-
-    // Every entry takes at least two bytes, every class eight: larger counts cannot be in the blob.
-    const int64_t featureCount = c.i64();
-    if (!c.ok() || (featureCount > 0 && static_cast<uint64_t>(featureCount) > c.remaining() / 2)) {
-        c.fail();
-        return false;
-    }
-    std::vector<std::string> features;
-    for (int64_t i = 0; i < featureCount && c.ok(); ++i) {
-        const int8_t templ = c.i8();
-        const int8_t length = c.i8();
-        if (templ < 0 || static_cast<size_t>(templ) >= kFeatureTemplateCount || length < 0) c.fail();
-        const std::string_view value = c.bytes(c.ok() ? static_cast<size_t>(length) : 0);
-        if (!c.ok()) return false;
-        std::string text = feature_str[static_cast<size_t>(templ)];
-        text += '=';
-        text += value;
-        features.push_back(std::move(text));
-    }
-
-    const int64_t classCount = c.i64();
-    if (!c.ok() || (classCount > 0 && static_cast<uint64_t>(classCount) > c.remaining() / 8)) {
-        c.fail();
-        return false;
-    }
-    std::vector<std::string> classes = classes_;
-    for (int64_t i = 0; i < classCount; ++i) {
-        const int64_t length = c.i64();
-        if (!c.ok() || length < 0 || length > kMaxLabelLength) {
-            c.fail();
-            return false;
-        }
-        const std::string_view label = c.bytes(static_cast<size_t>(length));
-        if (!c.ok()) return false;
-        classes.emplace_back(label);
-    }
-
-    std::vector<std::string> keys;
-    for (const std::string& feature : features) {
-        const int8_t k = c.i8();
-        for (int8_t j = 0; j < k && c.ok(); ++j) {
-            const int8_t index = c.i8();
-            if (index < 0 || static_cast<size_t>(index) >= classes.size()) c.fail();
-            if (!c.ok()) return false;
-            keys.push_back(makeKey(feature, classes[static_cast<size_t>(index)]));
-        }
-        if (!c.ok()) return false;
-    }
-    c.i64();  // the stored pair count; the lists above decide how many weights follow
-    std::vector<float> values(keys.size());
-    if (!c.readArray(values.data(), values.size())) return false;
-
-    name_ = std::move(name);
-    classes_ = std::move(classes);
-    for (size_t i = 0; i < keys.size(); ++i) weights_[keys[i]] = static_cast<double>(values[i]);
+    static const std::vector<std::string> names(feature_str.begin(), feature_str.end());
+    util::maxent::BlobFormat format;
+    format.width = util::maxent::CountWidth::Full64;
+    format.maxLabelLength = kMaxLabelLength;
+    format.earlierClasses = &classes_;
+    util::maxent::Blob blob;
+    if (!util::maxent::readBlob(c, names, format, blob)) return false;
+    name_ = std::move(blob.name);
+    classes_.insert(classes_.end(), blob.classes.begin(), blob.classes.end());
+    for (auto& w : blob.weights) weights_[w.first] = w.second;
     return true;
 }
 
@@ -195,15 +150,10 @@ std::vector<std::pair<std::string, double>> MaxentModel::eval_all(const std::vec
             if (it != weights_.end()) sums[j] += it->second;
         }
     }
-    // Shifting by the largest sum keeps exp in range and leaves the probabilities as they are.
-    const double top = *std::max_element(sums.begin(), sums.end());
-    double z = 0.0;
-    for (double& s : sums) {
-        s = std::exp(s - top);
-        z += s;
-    }
+    // Shifted by the largest sum: exp stays in range and the probabilities are unchanged.
+    const std::vector<double> p = util::maxent::softmax(sums);
     out.reserve(classes_.size());
-    for (size_t j = 0; j < classes_.size(); ++j) out.emplace_back(classes_[j], sums[j] / z);
+    for (size_t j = 0; j < classes_.size(); ++j) out.emplace_back(classes_[j], p[j]);
     return out;
 }
 

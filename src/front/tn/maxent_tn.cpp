@@ -11,7 +11,9 @@
 void MaxentModel_TN::load_bin(const char* data, size_t length) {
     tts::Cursor c(data, length);
     util::maxent::Blob blob;
-    if (!util::maxent::readBlob(c, feature_str2, util::maxent::CountWidth::Low32, blob)) {
+    util::maxent::BlobFormat format;
+    format.width = util::maxent::CountWidth::Low32;
+    if (!util::maxent::readBlob(c, feature_str2, format, blob)) {
         weights.clear();
         outcomes.clear();
         name.clear();

@@ -51,29 +51,30 @@ bool CNormalizationConditionNot::evaluate(const std::vector<CTextPiece>& pieces,
 bool CNormalizationConditionMatchChar::evaluate(const std::vector<CTextPiece>& pieces, int piece,
                                                 int character) const {
     if (piece < 0 || static_cast<size_t>(piece) >= pieces.size()) return false;
-    // Offsets are counted over the texts of all pieces laid end to end.
-    int64_t current = character;
-    int64_t total = 0;
-    for (size_t i = 0; i < pieces.size(); ++i) {
-        if (i < static_cast<size_t>(piece)) current += static_cast<int64_t>(pieces[i].text.size());
-        total += static_cast<int64_t>(pieces[i].text.size());
+    // Offsets are counted over the texts of all pieces laid end to end; the walk starts at the
+    // current piece and visits only the pieces the range reaches.
+    size_t p = static_cast<size_t>(piece);
+    int64_t position = static_cast<int64_t>(character) + from;
+    int64_t count = static_cast<int64_t>(to) - from + 1;
+    while (position < 0 && p > 0) {
+        --p;
+        position += static_cast<int64_t>(pieces[p].text.size());
     }
-    const int64_t first = std::max<int64_t>(current + from, 0);
-    const int64_t last = std::min<int64_t>(current + to, total - 1);
-    if (first > last) return false;
-    // Find the piece that holds `first`, then compare up to `last`.
-    size_t p = 0;
-    int64_t base = 0;
-    while (p < pieces.size() && base + static_cast<int64_t>(pieces[p].text.size()) <= first) {
-        base += static_cast<int64_t>(pieces[p].text.size());
-        ++p;
+    if (position < 0) {
+        count += position;  // the characters before the first piece do not exist
+        position = 0;
     }
-    int64_t offset = first;
-    for (; p < pieces.size() && offset <= last; ++p) {
+    if (count <= 0) return false;
+    while (position >= static_cast<int64_t>(pieces[p].text.size())) {
+        position -= static_cast<int64_t>(pieces[p].text.size());
+        if (++p >= pieces.size()) return false;
+    }
+    for (; p < pieces.size(); ++p, position = 0) {
         const std::wstring& text = pieces[p].text;
-        for (size_t k = static_cast<size_t>(offset - base); k < text.size() && offset <= last; ++k, ++offset)
+        for (size_t k = static_cast<size_t>(position); k < text.size(); ++k) {
             if (chars.find(text[k]) != std::wstring::npos) return true;
-        base += static_cast<int64_t>(text.size());
+            if (--count == 0) return false;
+        }
     }
     return false;
 }

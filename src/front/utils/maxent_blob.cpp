@@ -15,8 +15,10 @@ int64_t readCount(tts::Cursor& c, CountWidth width) {
 
 }  // namespace
 
-bool readBlob(tts::Cursor& c, const std::vector<std::string>& featureNames, CountWidth width, Blob& out) {
+bool readBlob(tts::Cursor& c, const std::vector<std::string>& featureNames, const BlobFormat& format, Blob& out) {
     out = Blob{};
+    const CountWidth width = format.width;
+    const size_t earlier = format.earlierClasses ? format.earlierClasses->size() : 0;
     const std::string_view rawName = c.bytes(20);
     out.name.assign(rawName.data(), std::find(rawName.begin(), rawName.end(), '\0') - rawName.begin());
     const int64_t F = std::max<int64_t>(0, readCount(c, width));
@@ -44,7 +46,7 @@ bool readBlob(tts::Cursor& c, const std::vector<std::string>& featureNames, Coun
     }
     for (int64_t i = 0; i < C; ++i) {
         const int64_t m = readCount(c, width);
-        if (!c.ok() || m < 0 || static_cast<uint64_t>(m) > c.remaining()) {
+        if (!c.ok() || m < 0 || static_cast<uint64_t>(m) > c.remaining() || static_cast<uint64_t>(m) > format.maxLabelLength) {
             c.fail();
             return false;
         }
@@ -55,11 +57,13 @@ bool readBlob(tts::Cursor& c, const std::vector<std::string>& featureNames, Coun
         const int k = c.i8();
         for (int j = 0; j < k; ++j) {
             const int idx = c.i8();
-            if (!c.ok() || idx < 0 || static_cast<int64_t>(idx) >= C) {
+            if (!c.ok() || idx < 0 || static_cast<size_t>(idx) >= earlier + out.classes.size()) {
                 c.fail();
                 return false;
             }
-            keys.push_back(features[static_cast<size_t>(i)] + "_" + out.classes[static_cast<size_t>(idx)]);
+            const std::string& label = static_cast<size_t>(idx) < earlier ? (*format.earlierClasses)[static_cast<size_t>(idx)]
+                                                                           : out.classes[static_cast<size_t>(idx) - earlier];
+            keys.push_back(features[static_cast<size_t>(i)] + "_" + label);
         }
     }
     c.u64();  // the number of weights: one is read per key instead

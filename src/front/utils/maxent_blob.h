@@ -31,9 +31,17 @@ enum class CountWidth {
     Full64,
 };
 
+struct BlobFormat {
+    CountWidth width = CountWidth::Full64;
+    size_t maxLabelLength = static_cast<size_t>(-1);
+    // Labels a model already holds: class indexes of the blob count them first (a model that merges
+    // several blobs); the blob's own labels still come back alone in Blob::classes.
+    const std::vector<std::string>* earlierClasses = nullptr;
+};
+
 // Reads one blob at the cursor. Every index, count and length is checked against the table and the
 // buffer: on any inconsistency the cursor is failed and false returned.
-bool readBlob(tts::Cursor& cursor, const std::vector<std::string>& featureNames, CountWidth width, Blob& out);
+bool readBlob(tts::Cursor& cursor, const std::vector<std::string>& featureNames, const BlobFormat& format, Blob& out);
 
 // exp(s - max) / sum: the probabilities of the scores, computed so that large scores cannot overflow.
 std::vector<double> softmax(const std::vector<double>& scores);

@@ -5,7 +5,7 @@
 #include <cmath>
 #include <fstream>
 
-#include "writers/maxent_writer.h"
+#include "writers/maxent_blob_writer.h"
 
 namespace {
 

@@ -1,0 +1,51 @@
+// ttsengine-htsvoice: converts an HMM voice file of English full-context labels into an acoustic model
+// container of ours (model type 1, language 'e').
+//   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "htsvoice_convert.h"
+#include "writers/byte_writer.h"
+#include "writers/container_writer.h"
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N]\n");
+        return 2;
+    }
+    tts::htsvoice::ConvertOptions options;
+    for (int i = 3; i + 1 < argc; i += 2)
+        if (std::strcmp(argv[i], "--order") == 0) options.order = std::atoi(argv[i + 1]);
+    if (options.order < 2 || options.order > 60) {
+        std::fprintf(stderr, "ttsengine-htsvoice: --order must lie in 2..60\n");
+        return 2;
+    }
+    tts::htsvoice::VoiceFile voice;
+    std::string error;
+    if (!tts::htsvoice::readVoiceFile(argv[1], voice, error)) {
+        std::fprintf(stderr, "ttsengine-htsvoice: %s: %s\n", argv[1], error.c_str());
+        return 1;
+    }
+    tts::tools::HtsVoiceData data;
+    tts::htsvoice::ConvertReport report;
+    if (!tts::htsvoice::convertVoice(voice, options, data, report, error)) {
+        std::fprintf(stderr, "ttsengine-htsvoice: %s\n", error.c_str());
+        return 1;
+    }
+    const std::vector<char> model = tts::tools::writeHtsVoice(data);
+    tts::tools::ContainerParts parts;
+    parts.information = tts::tools::informationBlock(options.name, "english-hmm-16k", "1.0",
+                                                     "English HMM voice converted to 16 kHz line spectral pairs");
+    parts.modelType = 1;
+    parts.language = 'e';
+    parts.modelData.assign(model.begin(), model.end());
+    if (!tts::tools::writeFile(argv[2], tts::tools::writeContainer(parts))) {
+        std::fprintf(stderr, "ttsengine-htsvoice: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    std::printf("%s: %zu questions (%zu patterns twinned for missing neighbours), %zu spectrum distributions\n",
+                argv[2], report.questions, report.twinnedPatterns, report.spectrumRows);
+    return 0;
+}
