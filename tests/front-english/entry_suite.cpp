@@ -75,7 +75,11 @@ TEST(EntryVoice, OneVoicePerProcess) {
     FreeEng();
     EXPECT_EQ(initEngFromBuf("ignored"), 0);
     ASSERT_NE(getEngV(), nullptr);
-    EXPECT_EQ(plain("the cat", 'c').strings.size(), 0u);  // compiled-in lexicon: a working voice again
+    // Compiled-in lexicon: a working voice again, one record per phone up to the last word's end.
+    const Call again = plain("the cat", 'c');
+    ASSERT_EQ(again.strings.size(), 5u);  // dh ax k ae t
+    EXPECT_EQ(again.strings.front(), "eng_dh ;--;   ;  ;  ;  ;   ;");
+    EXPECT_EQ(again.strings.back(), "eng_t ;--;syl;pw;  ;  ;   ;");
 }
 
 cst_utterance* countingAnalysis(cst_utterance* u) {
@@ -200,7 +204,7 @@ TEST_F(Entry, AnalysisDump) {
     char *wm = nullptr, *wt = nullptr, *ts = nullptr, *tm = nullptr;
     get_text_analysis_reusult_eng_new(u, &wm, &wt, &ts, &tm);
     EXPECT_STREQ(wm, "the*cat#,on*the*mat#.");
-    EXPECT_STREQ(wt, " the/0 cat/0 ,/w on/0 the/0 mat/0 ./w");
+    EXPECT_STREQ(wt, " the/0 cat/n ,/w on/0 the/0 mat/n ./w");  // the tagger's nouns
     EXPECT_STREQ(ts, "the cat , on the mat . ");
     EXPECT_STREQ(tm, "the  cat #, on  the  mat #. ");
     for (char* p : {wm, wt, ts, tm}) std::free(p);

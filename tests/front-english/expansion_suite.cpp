@@ -139,6 +139,7 @@ TEST(SayAsWord, MachinesAcceptExactlyTheLists) {
 
 // Token in context -> words. Each row runs the tokenizer on the text and expands token k.
 TEST(TokenToWords, Rules) {
+    english_text_test::TestLexicon lex;  // which letter strings are words depends on the lexicon
     struct Case {
         const char* text;
         int k;
@@ -232,6 +233,18 @@ TEST(TokenToWords, Rules) {
         Tokenized t(c.text);
         ASSERT_GT(t.tokenCount(), c.k) << c.text;
         EXPECT_EQ(wordsTaken(us_tokentowords(t.token(c.k))), c.words) << c.text << " token " << c.k;
+    }
+}
+
+TEST(TokenToWords, LetterStringsTheCompiledInLexiconKnows) {
+    // Not sayable by the letter machines, yet words of the compiled-in lexicon: read as one word.
+    const std::pair<const char*, const char*> cases[] = {
+        {"IBM", "ibm"},
+        {"abc123", "abc one twenty three"},
+    };
+    for (const auto& [text, words] : cases) {
+        Tokenized t(text);
+        EXPECT_EQ(wordsTaken(us_tokentowords(t.token(0))), words) << text;
     }
 }
 

@@ -10,6 +10,7 @@
 
 namespace {
 
+using english_text_test::NoTrees;
 using english_text_test::TestLexicon;
 
 std::vector<std::string> entryStrings(const char* text, char mode) {
@@ -29,6 +30,7 @@ class LabelWriter : public testing::Test {
 protected:
     void SetUp() override { ASSERT_NE(InitEng(), nullptr); }
     TestLexicon lex_;
+    NoTrees trees_;
 };
 
 TEST_F(LabelWriter, HandWrittenFixture) {
@@ -47,15 +49,16 @@ TEST_F(LabelWriter, HandWrittenFixture) {
 }
 
 TEST_F(LabelWriter, EdgesOfTheLabel) {
-    const auto labels = entryStrings("a dog", 'e');
-    ASSERT_EQ(labels.size(), 6u);  // pau ax d aa g pau
+    // Two words the break network keeps in one phrase, so the edges are those of the writer alone.
+    const auto labels = entryStrings("the dog", 'e');
+    ASSERT_EQ(labels.size(), 7u);  // pau dh ax d aa g pau
     for (const std::string& l : labels) EXPECT_NE(l.find("AAA;"), std::string::npos);
     // The first phone: nothing two places back, the initial pause before it.
     EXPECT_EQ(labels[1].substr(labels[1].find("AAA;") + 4, 6), "x^pau-");
     // The onset "d" finds its vowel ahead of it.
-    EXPECT_NE(labels[2].find("|aa/C:"), std::string::npos);
+    EXPECT_NE(labels[3].find("|aa/C:"), std::string::npos);
     // Last phrase: no next phrase; first word: no previous word.
-    EXPECT_NE(labels[4].find("/I:x=x/"), std::string::npos);
+    EXPECT_NE(labels[5].find("/I:x=x/"), std::string::npos);
     EXPECT_NE(labels[1].find("/D:x_x/"), std::string::npos);
 }
 

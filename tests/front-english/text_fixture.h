@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "front-english/cst_cart.h"
 #include "front-english/cst_tokenization.h"
 #include "front-english/cst_tokenstream.h"
 #include "front-english/cst_voice.h"
@@ -115,6 +116,31 @@ public:
 private:
     cst_lexicon* lex_;
     const cst_lexicon* old_;
+};
+
+// Gives the English voice trees without nodes for the length of a scope: words get no part of speech
+// from the tagger and syllables no accent or end tone, so a test sees only what the code makes of the
+// lexicon it is given.
+class NoTrees {
+public:
+    NoTrees() {
+        for (int i = 0; i < kCount; ++i) {
+            old_[i] = val_cart(feat_val(voice()->features, kNames[i]));
+            feat_set(voice()->features, kNames[i], cart_val(&empty_));
+        }
+    }
+    ~NoTrees() {
+        for (int i = 0; i < kCount; ++i) feat_set(voice()->features, kNames[i], cart_val(old_[i]));
+    }
+    NoTrees(const NoTrees&) = delete;
+    NoTrees& operator=(const NoTrees&) = delete;
+
+private:
+    static constexpr int kCount = 3;
+    static constexpr const char* kNames[kCount] = {"pos_tagger_cart", "int_cart_accents", "int_cart_tones"};
+    static constexpr const char* kNoFeatures[1] = {nullptr};
+    const cst_cart empty_ = {nullptr, kNoFeatures, 0};
+    const cst_cart* old_[kCount] = {};
 };
 
 inline std::string relationNames(const cst_utterance* u, const char* rel) {
