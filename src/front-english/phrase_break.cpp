@@ -13,7 +13,7 @@ bool isMark(const std::string& t) { return t == "," || t == "." || t == "?" || t
 
 int phrase_break_word_index(const std::string& token) {
     for (int i = 0; i < PHRASE_BREAK_VOCAB - 1; ++i)
-        if (wordlist[i] == token) return i;
+        if (wordlist[static_cast<size_t>(i)] == token) return i;
     return PHRASE_BREAK_VOCAB - 1;
 }
 

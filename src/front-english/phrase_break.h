@@ -1,6 +1,7 @@
 // The phrase-break predictor: a two-layer perceptron over word embeddings that gives a break
 // probability per token, and the rules that turn the probabilities into one break flag per word.
 #pragma once
+#include <array>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,7 @@ struct phrase_break_weights {
 };
 extern const phrase_break_weights phrase_break_compiled;
 
-extern const std::string wordlist[PHRASE_BREAK_VOCAB];
+extern const std::array<std::string, PHRASE_BREAK_VOCAB> wordlist;
 
 // Vocabulary index of a token: its first match among entries 0..997, else 998.
 int phrase_break_word_index(const std::string& token);
