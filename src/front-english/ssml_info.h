@@ -27,3 +27,13 @@ SSMLInfoStruct* val_ssml_info(const cst_val* v);
 void val_delete_ssml_info(void* p);
 
 }  // extern "C"
+
+struct cst_utterance;
+
+extern "C" {
+// One record gathering the text fields of the nodes at the 1-based positions start to end - 1: a later
+// non-empty value replaces an earlier one. Flags are 0 and next is null.
+SSMLInfoStruct get_ssml_info(SSMLInfoStruct* list, int start, int end);
+// Sets "input_text" to a copy of text and "input_ssml" to the list; the utterance owns the list.
+int utt_set_input_text_ssml(cst_utterance* u, const char* text, SSMLInfoStruct* list);
+}  // extern "C"
