@@ -156,12 +156,32 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     std::vector<front::Xlab> records;
     if (lang != 'e') records.emplace_back("sil");
 
+    // SSML: the text content of the document is read; its settings are not carried yet.
+    std::string spoken = request;
+    if (front::check_ssml_format(filtered, flag)) {
+        front::delete_xml_new(request, spoken);
+        alignment.clear();
+        front::init_alignment_info(alignment, spoken);
+        std::string content = spoken;
+        util::tiny_trim(content);
+        front::trim_alignment_info(alignment, spoken, content);
+        int ignored = 0;
+        filtered = front::filter_chars(content, ignored, alignment, is_punc);
+        if (filtered.empty()) {
+            fragments.clear();
+            labels.clear();
+            return;
+        }
+    } else {
+        TTS_VLOG("THE FORMAT OF SSML IS NOT FORMAL! SO TREAT TEXT AS NORMAL TEXT TO SYHTNESIS!");
+    }
+
     std::string converted = t2s_->t2s(filtered);
     if (lang != 'e' && flag == 0 &&
         front::matches_forced_normalisation(vyn::str::mbstowcs(converted, vyn::str::eUTF8)))
         flag = 1;
     front::get_fragments(converted, fragments, lang, flag, alignment);
-    text = request;
+    text = spoken;
     front::finish_alignment(alignment);
     if (mode == 1) return;
 

@@ -4,8 +4,8 @@
 // Stages of this build: filtering, character conversion, fragments, segmentation, prosodic phrasing
 // (CRF or deep model), pronunciation, boundary repairs, context records and labels. Not yet part of
 // it: the normaliser (versioned containers, whose normalisation block comes second, are refused; the
-// Mandarin text of a legacy container is read without normalisation), the SSML reading (every request
-// is read as plain text) and the English front end (English fragments give no records; an English
+// Mandarin text of a legacy container is read without normalisation), the SSML settings (an SSML
+// request is read by its text content alone) and the English front end (English fragments give no records; an English
 // voice gets the default English label).
 #pragma once
 

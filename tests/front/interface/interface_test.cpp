@@ -50,6 +50,19 @@ TEST(TextAnalyzer, PlainMandarinSentence) {
     }
 }
 
+TEST(TextAnalyzer, SsmlIsReadByItsText) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    const Analysis plain = analyse(ta, "你好。");
+    std::string text = "<speak>你好<break time=\"200ms\"/>。</speak>";
+    Analysis ssml;
+    ta.ta(text, 0, ssml.fragments, ssml.labels, 'c', ssml.alignment, nullptr);
+    EXPECT_EQ(ssml.labels, plain.labels);
+    EXPECT_EQ(text, "你好。") << "the caller gets the text without markup";
+    ASSERT_EQ(ssml.alignment.size(), 3u);
+    EXPECT_EQ(ssml.alignment[2].second, 2);
+}
+
 TEST(TextAnalyzer, MandarinAroundEnglishWords) {
     const auto model = frontModel(false);
     text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
