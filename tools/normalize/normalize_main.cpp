@@ -1,4 +1,4 @@
-// ttsengine-normalize [--pieces] [--rules FILE] [--t2s FILE]
+// ttsengine-normalize [--pieces] [--rules FILE] [--t2s [FILE]] [--front FILE]
 //
 // Reads UTF-8 lines from standard input and prints one line per input line: its spoken form, the
 // readings of the typed pieces with the plain text between them. Digits, letters and ASCII signs are
@@ -7,13 +7,19 @@
 //                 with an empty line after each input line
 //   --rules FILE  read the normalisation rules from FILE (UTF-8) instead of the built-in ones; the
 //                 parser's messages go to standard error and make the program exit with status 2
-//   --t2s FILE    apply the character converter read from FILE (a converter block) first
+//   --t2s [FILE]  apply a character converter first: the one read from FILE (a converter block),
+//                 else the front model's, else the built-in conversion table with every ideograph
+//                 taken as readable
+//   --front FILE  read the front model container FILE: its normalisation rules and number
+//                 classifiers are used (--rules still replaces its normalisation rules), and its
+//                 converter, with its pronunciation dictionary deciding which ideographs are kept
 #include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -26,7 +32,10 @@
 #include "front/tn/engine/cmn/cmn_charstream.h"
 #include "front/tn/engine/cmn/str.h"
 #include "front/tn/t2s_model.h"
+#include "front/tn/text_normalize.h"
 #include "front/tn/text_segment.h"
+#include "front_model.h"
+#include "writers/t2s_block_writer.h"
 
 namespace {
 
@@ -74,7 +83,7 @@ std::wstring foldAscii(std::wstring s) {
 std::string u8(const std::wstring& s) { return vyn::str::wcstombs(s, vyn::str::eUTF8); }
 
 int usage() {
-    std::cerr << "usage: ttsengine-normalize [--pieces] [--rules FILE] [--t2s FILE] < text\n";
+    std::cerr << "usage: ttsengine-normalize [--pieces] [--rules FILE] [--t2s [FILE]] [--front FILE] < text\n";
     return 1;
 }
 
@@ -84,12 +93,31 @@ int main(int argc, char** argv) {
     bool printPieces = false;
     const char* rulesPath = nullptr;
     const char* t2sPath = nullptr;
+    const char* frontPath = nullptr;
+    bool convert = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (arg == "--pieces") printPieces = true;
         else if (arg == "--rules" && i + 1 < argc) rulesPath = argv[++i];
-        else if (arg == "--t2s" && i + 1 < argc) t2sPath = argv[++i];
+        else if (arg == "--t2s") {
+            convert = true;
+            if (i + 1 < argc && argv[i + 1][0] != '-') t2sPath = argv[++i];
+        } else if (arg == "--front" && i + 1 < argc) frontPath = argv[++i];
         else return usage();
+    }
+
+    tts::tools::FrontModel front;
+    if (frontPath != nullptr) {
+        std::string bytes;
+        if (!readFile(frontPath, bytes)) {
+            std::cerr << "ttsengine-normalize: cannot read " << frontPath << "\n";
+            return 1;
+        }
+        std::string error;
+        if (!tts::tools::readFrontModel(bytes, front, error)) {
+            std::cerr << "ttsengine-normalize: " << frontPath << ": " << error << " is cut short or inconsistent\n";
+            return 1;
+        }
     }
 
     std::string ruleText(vyn::tts::Putonghua::builtinNormalizationRules());
@@ -110,9 +138,25 @@ int main(int argc, char** argv) {
         vyn::cmn::inputcharstream<wchar_t> in(text);
         symbols.initialize(in);
     }
+    // The front model's rules, unless a rule file replaces its normalisation rules.
+    const vyn::tts::Putonghua::NNormalization::CNormalizationRules& activeRules =
+        front.normaliser && rulesPath == nullptr ? *front.normaliser->norm_rules : rules;
+    const vyn::tts::Putonghua::NSymbol::CSymbolDetectRules& activeSymbols =
+        front.normaliser ? *front.normaliser->symbol_rules : symbols;
+    std::map<std::string, MaxentModel_TN> noClassifiers;
+    std::map<std::string, MaxentModel_TN>& classifiers = front.normaliser ? front.normaliser->classifiers : noClassifiers;
+
     std::unique_ptr<t2s::t2s_model> converter;
     std::string block;
-    if (t2sPath != nullptr) {
+    if (convert && t2sPath == nullptr && front.converter) {
+        converter = std::move(front.converter);
+    } else if (convert && t2sPath == nullptr) {
+        tts::tools::ByteWriter w;
+        tts::tools::writeT2sBlock(w, tts::tools::builtinT2sSources());
+        const std::vector<char> table = w.take();
+        tts::Cursor cursor(table.data(), table.size());
+        converter = std::make_unique<t2s::t2s_model>(cursor);
+    } else if (t2sPath != nullptr) {
         if (!readFile(t2sPath, block)) {
             std::cerr << "ttsengine-normalize: cannot read " << t2sPath << "\n";
             return 1;
@@ -131,11 +175,16 @@ int main(int argc, char** argv) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (converter) line = converter->t2s(line);
         CTextSegment segmenter;
-        segmenter.segmentText(foldAscii(vyn::str::mbstowcs(line, vyn::str::eUTF8)), pieces, rules, symbols);
+        segmenter.segmentText(foldAscii(vyn::str::mbstowcs(line, vyn::str::eUTF8)), pieces, activeRules,
+                              activeSymbols);
         std::string spoken;
         for (size_t i = 0; i < pieces.size(); ++i) {
             CTextPiece& p = pieces[i];
-            if (!p.type.empty()) CDoNormalization::transform(rules, pieces, static_cast<int>(i), false);
+            if (!p.type.empty()) {
+                if (!classifiers.empty())
+                    vyn::tts::Putonghua::CTextNormalize::classify(pieces, static_cast<int>(i), classifiers);
+                CDoNormalization::transform(activeRules, pieces, static_cast<int>(i), false);
+            }
             if (printPieces)
                 std::cout << u8(p.text) << '\t' << u8(p.type) << '\t' << u8(p.format) << '\t' << u8(p.reading) << '\n';
             else

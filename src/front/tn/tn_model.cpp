@@ -1,0 +1,142 @@
+#include "front/tn/tn_model.h"
+
+#include "common/log.h"
+#include "front/tn/builtin_normalization_rules.h"
+#include "front/tn/builtin_rule_texts.h"
+#include "front/tn/engine/cmn/cmn_charstream.h"
+#include "front/tn/engine/cmn/ssml_document.h"
+#include "front/tn/engine/cmn/str.h"
+#include "front/tn/text_normalize.h"
+#include "front/tn/text_segment.h"
+
+namespace tn {
+
+namespace {
+
+using vyn::tts::Putonghua::CTextNormalize;
+using vyn::tts::Putonghua::CTextPiece;
+using vyn::tts::Putonghua::CTextSegment;
+
+// A stored rule text ends at its first NUL byte.
+std::string textUpToNul(std::string_view bytes) {
+    const size_t nul = bytes.find('\0');
+    return std::string(nul == std::string_view::npos ? bytes : bytes.substr(0, nul));
+}
+
+template <class Rules>
+void parse(Rules& rules, const std::string& utf8) {
+    const std::wstring text = vyn::str::mbstowcs(utf8, vyn::str::eUTF8);
+    vyn::cmn::inputcharstream<wchar_t> in(text);
+    rules.initialize(in);
+}
+
+}  // namespace
+
+const std::string& builtin_symbol_text() {
+    static const std::string text(vyn::tts::Putonghua::builtinSymbolRules());
+    return text;
+}
+
+const std::string& builtin_normalization_text() {
+    static const std::string text(vyn::tts::Putonghua::builtinNormalizationRules());
+    return text;
+}
+
+bool tn_model::hasClassifiers(std::string_view version) {
+    return version == "v2.0.0" || version == "v3.0.0" || version == "v3.1.0";
+}
+
+tn_model::tn_model(tts::Cursor* cursor, const char* version)
+    : symbol_rules(std::make_unique<vyn::tts::Putonghua::NSymbol::CSymbolDetectRules>()),
+      norm_rules(std::make_unique<vyn::tts::Putonghua::NNormalization::CNormalizationRules>()) {
+    if (cursor == nullptr) {
+        parse(*symbol_rules, builtin_symbol_text());
+        parse(*norm_rules, builtin_normalization_text());
+        return;
+    }
+    std::string symbolText;
+    std::string normText;
+    if (!readBlock(*cursor, version != nullptr ? version : "", symbolText, normText)) {
+        classifiers.clear();
+        cursor->fail();
+        ok_ = false;
+        TTS_LOG("normalisation block is cut short or inconsistent; the front model is not usable");
+        return;
+    }
+    parse(*symbol_rules, symbolText);
+    parse(*norm_rules, normText);
+}
+
+bool tn_model::readBlock(tts::Cursor& cursor, std::string_view version, std::string& symbolText,
+                         std::string& normText) {
+    symbolText = textUpToNul(cursor.block32());
+    normText = textUpToNul(cursor.block32());
+    if (!cursor.ok()) return false;
+    if (!hasClassifiers(version)) return true;
+    cursor.skip(4);
+    const int32_t count = cursor.i32();
+    if (!cursor.ok()) return false;
+    for (int32_t i = 0; i < count; ++i) {
+        const std::string_view blob = cursor.block32();
+        if (!cursor.ok()) return false;
+        MaxentModel_TN model;
+        model.load_bin(blob.data(), blob.size());
+        // A blob that failed its checks comes back with nothing in it.
+        if (model.name.empty() && model.outcomes.empty() && model.weights.empty()) continue;
+        const std::string name = model.name;
+        classifiers[name] = std::move(model);
+    }
+    return true;
+}
+
+tn_model::~tn_model() {
+    if (symbol_rules) symbol_rules->clear();
+    if (norm_rules) norm_rules->clear();
+}
+
+int tn_model::tn(std::string& text, std::string& out, std::vector<core_type::norm_piece>& pieces,
+                 std::vector<std::pair<wchar_t, int>>& alignment) {
+    const std::wstring wide = vyn::str::mbstowcs(text, vyn::str::eUTF8);
+    std::vector<CTextPiece> textPieces;
+    CTextSegment segmenter;
+    segmenter.segmentText(wide, textPieces, *norm_rules, *symbol_rules);
+    CTextNormalize normaliser;
+    if (!classifiers.empty())
+        normaliser.doNormalize(textPieces, pieces, out, *norm_rules, classifiers, alignment);
+    else
+        normaliser.doNormalize(textPieces, pieces, out, *norm_rules, alignment);
+    return 0;
+}
+
+int tn_model::tn_ssml(std::string& text, std::string& out, std::vector<core_type::norm_piece>& pieces,
+                      const bool& normalise, std::vector<vyn::tts::Putonghua::SSMLInfo>& infos,
+                      vyn::tts::Putonghua::SSMLInfo& info, std::vector<std::pair<wchar_t, int>>& alignment) {
+    const std::wstring wide = vyn::str::mbstowcs(text, vyn::str::eUTF8);
+    vyn::xml::CSSMLDocument document;
+    document.parse(wide.c_str());
+    std::vector<CTextPiece> textPieces;
+    CTextSegment segmenter;
+    segmenter.clear();
+    segmenter.converter = converter;
+    segmenter.process(&document, textPieces, *norm_rules, *symbol_rules);
+
+    CTextNormalize normaliser;
+    normaliser.ssmlInfos.clear();
+    if (normalise) {
+        if (!classifiers.empty())
+            normaliser.doNormalize(textPieces, pieces, out, *norm_rules, segmenter.charInfos, classifiers, alignment);
+        else
+            normaliser.doNormalize(textPieces, pieces, out, *norm_rules, segmenter.charInfos, alignment);
+        infos = normaliser.ssmlInfos;
+    } else {
+        std::wstring joined;
+        for (const CTextPiece& p : textPieces) joined += p.text;
+        out = vyn::str::wcstombs(joined, vyn::str::eUTF8);
+        normaliser.ssmlInfos = segmenter.charInfos;
+        infos = normaliser.ssmlInfos;
+    }
+    info = segmenter.leadingInfo;
+    return 0;
+}
+
+}  // namespace tn
