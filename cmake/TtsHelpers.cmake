@@ -64,6 +64,7 @@ function(tts_add_fuzz name)
   target_link_options(${name} PRIVATE -fsanitize=fuzzer)
   target_link_libraries(${name} PRIVATE ${A_LIBS})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${PROJECT_BINARY_DIR}/fuzz)
+  set_property(GLOBAL APPEND PROPERTY TTS_FUZZ_TARGETS ${name})
 endfunction()
 
 # tts_add_bench(NAME SOURCES ... [LIBS ...])
