@@ -50,6 +50,29 @@ TEST(TextAnalyzer, PlainMandarinSentence) {
     }
 }
 
+TEST(TextAnalyzer, VersionedContainersNormalise) {
+    for (const char* version : {"v0.5.0", "v1.0.0", "v2.0.0"}) {
+        const auto model = frontModel(true, version);
+        text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+        ASSERT_TRUE(ta.ok()) << version;
+        EXPECT_EQ(ta.version(), version);
+        EXPECT_EQ(ta.has_crf(), std::string(version) != "v0.5.0");
+        std::string text = "你好，2026。";
+        std::vector<core_type::fragment> fragments;
+        std::vector<core_type::norm_piece> pieces;
+        std::vector<std::string> labels;
+        front::Alignment alignment;
+        ta.ta(text, 0, fragments, pieces, labels, 'c', alignment, nullptr);
+        EXPECT_FALSE(pieces.empty()) << version;
+        ASSERT_FALSE(fragments.empty());
+        EXPECT_EQ(fragments[0].text.find("2026"), std::string::npos) << fragments[0].text;
+        EXPECT_EQ(text, "你好，2026。");
+        EXPECT_GE(labels.size(), 6u);
+        EXPECT_EQ(labels[1].substr(0, 8), "-n+sil#i");
+        for (const auto& a : alignment) EXPECT_GE(a.second, 0) << version;
+    }
+}
+
 TEST(TextAnalyzer, SsmlIsReadByItsText) {
     const auto model = frontModel(false);
     text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
@@ -111,7 +134,8 @@ TEST(TextAnalyzer, NothingToSayAndModes) {
 TEST(TextAnalyzer, UnreadableContainersGiveNoLabels) {
     auto cut = frontModel(false);
     cut.resize(cut.size() - 10);
-    const std::vector<char> versioned = frontModel(false, "v1.0.0");  // its normalisation block cannot be read here
+    std::vector<char> versioned = frontModel(false, "v1.0.0");
+    versioned.resize(60);  // cut inside the normalisation block
     const std::vector<char> junk = {'z', 's', 't', 'd', 0, 1};
     const std::vector<char>* cases[] = {&cut, &versioned, &junk};
     for (const std::vector<char>* bytes : cases) {
