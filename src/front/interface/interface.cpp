@@ -111,23 +111,45 @@ void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_
                                       std::vector<std::vector<core_type::word>>& utterance) {
     std::string text = fragment.text;
     std::vector<std::vector<core_type::word>> sentences;
-    cws_->segment(text, sentences);
-    if (crf_) {
-        for (auto& s : sentences) {
-            crf_->parse(s);
-            front::crf_repair_inner_ends(s);
-            front::crf_repair_short_phrases(s);
+    std::vector<std::vector<vyn::tts::Putonghua::SSMLInfo>> infos;
+    std::vector<vyn::tts::Putonghua::SSMLInfo> records_of_text = fragment.ssml;
+    // SSML fragments carry one record per character; one that does not is read as plain text.
+    bool ssml = !fragment.ssml.empty() && cws_->segment(text, sentences, records_of_text, infos);
+    if (!ssml) {
+        infos.clear();
+        cws_->segment(text, sentences);
+    }
+    auto pronounce = [&] {
+        if (!ssml) {
+            g2p_->get_phonemes(sentences);
+        } else if (!g2p_->get_phonemes(sentences, infos)) {
+            TTS_LOG("SSML records do not match the sentences");
         }
-        g2p_->get_phonemes(sentences);
+    };
+    if (crf_) {
+        for (size_t i = 0; i < sentences.size(); ++i) {
+            if (ssml && i < infos.size()) {
+                crf_->parse(sentences[i], infos[i]);
+            } else {
+                crf_->parse(sentences[i]);
+            }
+            front::crf_repair_inner_ends(sentences[i]);
+            front::crf_repair_short_phrases(sentences[i]);
+        }
+        pronounce();
     } else if (deep_) {
         std::vector<std::vector<core_type::word>> phrased;
-        deep_->inference(sentences, phrased);
-        g2p_->get_phonemes(sentences);
+        if (ssml) {
+            deep_->inference(sentences, infos, phrased);
+        } else {
+            deep_->inference(sentences, phrased);
+        }
+        pronounce();
         for (size_t i = 0; i < sentences.size() && i < phrased.size(); ++i) g2p_->merge_core_type(sentences[i], phrased[i]);
         if (phrased.size() == sentences.size()) sentences.swap(phrased);
     } else {
         // No prosody model ("v0.5.0"): the words keep the boundaries of segmentation.
-        g2p_->get_phonemes(sentences);
+        pronounce();
     }
     front::boundary_passes(sentences, index + 1 == count, english_next);
     utterance.insert(utterance.end(), sentences.begin(), sentences.end());
@@ -173,6 +195,7 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
 
     // SSML: the text content of the document is read; its settings are not carried yet.
     std::string spoken = request;
+    const std::string marked = filtered;
     bool ssml = false;
     if (front::check_ssml_format(filtered, flag)) {
         front::delete_xml_new(request, spoken);
@@ -194,16 +217,28 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
         TTS_VLOG("THE FORMAT OF SSML IS NOT FORMAL! SO TREAT TEXT AS NORMAL TEXT TO SYHTNESIS!");
     }
 
-    std::string converted = t2s_->t2s(filtered);
-    if (lang != 'e' && flag == 0 &&
-        front::matches_forced_normalisation(vyn::str::mbstowcs(converted, vyn::str::eUTF8)))
-        flag = 1;
-    if (lang != 'e' && flag == 1 && !ssml) {
-        std::string normalised;
-        tn_->tn(converted, normalised, pieces, alignment);
-        converted.swap(normalised);
+    vyn::tts::Putonghua::SSMLInfo document;
+    if (ssml) {
+        std::string input = marked;
+        if (lang != 'e' && flag == 0 && front::matches_forced_normalisation(vyn::str::mbstowcs(input, vyn::str::eUTF8)))
+            flag = 1;
+        const bool normalise = lang != 'e' && flag == 1;
+        std::string out;
+        std::vector<vyn::tts::Putonghua::SSMLInfo> infos;
+        tn_->tn_ssml(input, out, pieces, normalise, infos, document, alignment);
+        front::get_fragments_ssml(out, fragments, infos, lang, flag, alignment);
+    } else {
+        std::string converted = t2s_->t2s(filtered);
+        if (lang != 'e' && flag == 0 &&
+            front::matches_forced_normalisation(vyn::str::mbstowcs(converted, vyn::str::eUTF8)))
+            flag = 1;
+        if (lang != 'e' && flag == 1) {
+            std::string normalised;
+            tn_->tn(converted, normalised, pieces, alignment);
+            converted.swap(normalised);
+        }
+        front::get_fragments(converted, fragments, lang, flag, alignment);
     }
-    front::get_fragments(converted, fragments, lang, flag, alignment);
     text = spoken;
     front::finish_alignment(alignment);
     if (mode == 1) return;
@@ -227,7 +262,8 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     if (lang == 'e') {
         labels.emplace_back(front::kDefaultEnglishLabel);
     } else {
-        front::finish_records(records, "", "", labels);
+        front::finish_records(records, vyn::str::wcstombs(document.brk.strength, vyn::str::eUTF8),
+                              vyn::str::wcstombs(document.brk.time, vyn::str::eUTF8), labels);
     }
     if (records_out != nullptr) *records_out = records;
 }

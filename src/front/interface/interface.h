@@ -1,11 +1,10 @@
 // The text analyser of every voice whose language is not Japanese or Korean: it reads the front
 // model container and turns one request text into one full-context label per phone.
 //
-// Stages of this build: filtering, character conversion, normalisation of plain text, fragments,
-// segmentation, prosodic phrasing (CRF or deep model), pronunciation, boundary repairs, context
-// records and labels. Not yet part of it: the SSML settings (an SSML request is read by the text
-// content of its document, without normalisation) and the English front end (English fragments give
-// no records; an English voice gets the default English label).
+// Stages: filtering, SSML detection, character conversion and normalisation, fragments, segmentation,
+// prosodic phrasing (CRF or deep model), pronunciation, boundary repairs, context records and labels.
+// Not yet part of it: the English front end (English fragments give no records; an English voice
+// gets the default English label).
 #pragma once
 
 #include <memory>

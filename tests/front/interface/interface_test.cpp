@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -84,6 +85,19 @@ TEST(TextAnalyzer, SsmlIsReadByItsText) {
     EXPECT_EQ(text, "你好。") << "the caller gets the text without markup";
     ASSERT_EQ(ssml.alignment.size(), 3u);
     EXPECT_EQ(ssml.alignment[2].second, 2);
+}
+
+TEST(TextAnalyzer, SsmlBreakBecomesAPause) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    const Analysis r = analyse(ta, "<speak><break time=\"300ms\"/>你好<break strength=\"strong\"/>世界。</speak>");
+    std::vector<std::string> phones;
+    for (const auto& x : r.records) phones.push_back(x.phone);
+    ASSERT_EQ(r.labels.size(), r.records.size());
+    const auto pau = std::find(phones.begin(), phones.end(), "pau");
+    ASSERT_NE(pau, phones.end()) << r.labels.size();
+    EXPECT_EQ(r.records[static_cast<size_t>(pau - phones.begin()) - 1].phone, "ao");
+    EXPECT_EQ(r.records[0].ssml_break_time, "300ms") << "the leading silence takes the document's break";
 }
 
 TEST(TextAnalyzer, MandarinAroundEnglishWords) {
