@@ -19,8 +19,8 @@ struct FrontModel {
     std::unique_ptr<g2p::g2p_model> pronunciation;
 };
 
-// Reads the container (optionally zstd-wrapped) from bytes. False, with error naming the block that
-// failed, when a block is cut short or inconsistent. On success the converter uses the pronunciation
+// Reads the container (optionally zstd-wrapped) from bytes. False, with error naming the part that
+// failed (the container itself or a block), when it is cut short or inconsistent. On success the converter uses the pronunciation
 // model's character dictionary.
 bool readFrontModel(const std::string& bytes, FrontModel& model, std::string& error);
 

@@ -13,6 +13,7 @@
 #include "front/tn/tn_model.h"
 #include "writers/crf_block_writer.h"
 #include "writers/cws_block_writer.h"
+#include "writers/front_model_writer.h"
 #include "writers/g2p_block_writer.h"
 #include "writers/maxent_blob_writer.h"
 #include "writers/normalization_block_writer.h"
@@ -70,15 +71,20 @@ std::string numberClassifier() {
 // A "v2.0.0" front model: the built-in conversion pairs, the rules above with the classifier, a
 // segmenter and a phrasing model that only need to be well formed, and a dictionary of a few
 // characters.
-std::string frontModel() {
+std::string frontModel(bool zstd = false) {
+    tts::tools::FrontModelBlocks blocks;
+    blocks.version = "v2.0.0";
     ByteWriter w;
-    w.block32("v2.0.0");
     EXPECT_TRUE(tts::tools::writeT2sBlock(w, tts::tools::builtinT2sSources()));
+    blocks.t2s = w.str();
+    w = ByteWriter();
     tts::tools::NormalizationBlock n;
     n.symbolRules = kSymbols;
     n.normalizationRules = tn::builtin_normalization_text();
     n.classifiers = {numberClassifier()};
     EXPECT_TRUE(tts::tools::writeNormalizationBlock(w, n, "v2.0.0"));
+    blocks.normalisation = w.str();
+    w = ByteWriter();
 
     tts::tools::CwsBlock c;
     c.embeddingSize = 1;
@@ -93,12 +99,16 @@ std::string frontModel() {
     c.forwardCell = tts::tools::GruCellFloats(1, 1).values;
     c.backwardCell = c.forwardCell;
     EXPECT_TRUE(tts::tools::writeCwsBlock(w, c));
+    blocks.segmentation = w.str();
+    w = ByteWriter();
 
     tts::tools::CrfModelParts crf;
     crf.classes = {"0", "1"};
     crf.templates = {"U00:%x[0,0]"};
     crf.weights = {0.f, 0.f, 0.f, 0.f};
     tts::tools::writeCrfBlock(w, crf);
+    blocks.prosody = w.str();
+    w = ByteWriter();
 
     const std::vector<std::string> inventory(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end());
     tts::tools::G2pBlock g;
@@ -110,6 +120,9 @@ std::string frontModel() {
     }
     g.ruleText = "";  // this version carries a polyphone rule text
     EXPECT_TRUE(tts::tools::writeG2pBlock(w, g));
+    blocks.pronunciation = w.str();
+    w = ByteWriter();
+    EXPECT_TRUE(tts::tools::writeFrontModel(w, blocks, zstd));
     return w.str();
 }
 
@@ -140,6 +153,9 @@ TEST(NormalizeToolConverter, FrontModelGivesRulesClassifiersAndDictionary) {
     EXPECT_EQ(r.out, "电话幺零零八六\n");
     r = run("--pieces --front " + front, "话10086\n");
     EXPECT_EQ(r.out, "话\t\t\t\n１００８６\tnumberX\ttelegram\t幺零零八六\n\n");
+    // The same model compressed.
+    const std::string compressed = write("tn_front_model.zst", frontModel(true));
+    EXPECT_EQ(run("--t2s --front " + compressed, "臺灣電話10086\n").out, "台湾电话幺零零八六\n");
 }
 
 TEST(NormalizeToolConverter, BrokenFrontModelIsRefused) {
