@@ -5,6 +5,8 @@
 
 #include "front/interface/driver_steps.h"
 #include "front/interface/fragments.h"
+#include "front/interface/interface.h"
+#include "small_front_model.h"
 
 namespace {
 
@@ -72,5 +74,24 @@ void BM_RecordsAndLabels(benchmark::State& state) {
     state.counters["labels/s"] = benchmark::Counter(static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_RecordsAndLabels);
+
+void BM_WholeAnalysis(benchmark::State& state) {
+    const auto model = small_model::frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    std::string sentence = "你好，世界。你好ＯＫ世界２０２６。";
+    std::string request;
+    while (request.size() < 2000 * 3) request += sentence;
+    size_t labels = 0;
+    for (auto _ : state) {
+        std::string text = request;
+        std::vector<core_type::fragment> fragments;
+        std::vector<std::string> out;
+        front::Alignment alignment;
+        ta.ta(text, 0, fragments, out, 'c', alignment, nullptr);
+        labels = out.size();
+    }
+    state.counters["labels/s"] = benchmark::Counter(static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
+}
+BENCHMARK(BM_WholeAnalysis);
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include "front/tn/engine/cmn/ssml_document.h"
 #include "front/tn/engine/cmn/str.h"
+#include "front/tn/text_segment.h"
 
 namespace front {
 namespace {
@@ -138,6 +139,29 @@ private:
     bool single_open_ = false;
 };
 
+// The parser accepts text outside any element; a document is one root element with nothing but
+// blanks, comments and declarations beside it.
+bool wellFormed(const vyn::xml::CSSMLDocument& document) {
+    int elements = 0;
+    for (const vyn::xml::CXMLNode* n = document.firstChild(); n != nullptr; n = n->nextSibling()) {
+        switch (n->type()) {
+            case vyn::xml::CXMLNode::XML_ELEMENT:
+                ++elements;
+                break;
+            case vyn::xml::CXMLNode::XML_TEXT:
+                for (wchar_t c : n->value()) {
+                    if (!(c == L' ' || c == L'\t' || c == L'\n' || c == L'\r')) return false;
+                }
+                break;
+            case vyn::xml::CXMLNode::XML_UNKNOWN:
+                return false;
+            default:
+                break;
+        }
+    }
+    return elements == 1;
+}
+
 void wholeTextEnglish(const std::string& text, std::vector<core_type::fragment>& fragments,
                       const std::vector<SSMLInfo>* records, const Alignment& alignment) {
     if (text.empty() || !is_valid_sentence(text)) return;
@@ -205,6 +229,21 @@ void get_fragments_ssml(const std::string& text, std::vector<core_type::fragment
         return;
     }
     Cutter(text, fragments, records, alignment).run();
+}
+
+bool check_ssml_format(const std::string& text, int& flag) {
+    const std::wstring wide = vyn::str::mbstowcs(text, vyn::str::eUTF8);
+    vyn::xml::CSSMLDocument document;
+    const bool parsed = document.parse(wide.c_str()) && wellFormed(document);
+    vyn::tts::Putonghua::CTextSegment segment;
+    if (segment.process(&document) != 0) return false;
+    for (const auto& r : segment.charInfos) {
+        if (r.sayas.begin || r.prosody.begin || r.actionBegin) {
+            flag = 1;
+            break;
+        }
+    }
+    return parsed;
 }
 
 void delete_xml_new(const std::string& ssml, std::string& out) {

@@ -28,6 +28,10 @@ void get_fragments(const std::string& text, std::vector<core_type::fragment>& fr
 void get_fragments_ssml(const std::string& text, std::vector<core_type::fragment>& fragments,
                         const std::vector<SSMLInfo>& records, char lang, int flag, Alignment& alignment);
 
+// True when the text parses as an SSML document whose traversal completes; sets `flag` when a
+// character carries a say-as, prosody or action setting.
+bool check_ssml_format(const std::string& text, int& flag);
+
 // The text content of an SSML document; a text that does not parse comes back unchanged.
 void delete_xml_new(const std::string& ssml, std::string& out);
 

@@ -16,6 +16,7 @@
 #include "front/prosody/zh_pl_deep_model.h"
 #include "front/tn/engine/cmn/str.h"
 #include "front/tn/t2s_model.h"
+#include "front/tn/tn_model.h"
 #include "front/utils/util_strings.h"
 
 text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
@@ -38,6 +39,7 @@ text_analyzer::~text_analyzer() { release(); }
 
 void text_analyzer::release() {
     t2s_.reset();
+    tn_.reset();
     if (cws_) cws_->clear_user_dict();
     cws_.reset();
     crf_.reset();
@@ -52,12 +54,14 @@ void text_analyzer::text_analyzer_in(const char* buf, long len) {
     front::FrontContainer container;
     if (len <= 0 || !container.open(buf, static_cast<size_t>(len))) return;
     version_ = container.version();
-    if (container.has_normalisation_block()) {
-        TTS_LOG("Front model %s holds a normalisation block this build cannot read", version_.c_str());
-        return;
-    }
     tts::Cursor cursor = container.blocks();
     t2s_ = std::make_unique<t2s::t2s_model>(cursor);
+    if (container.has_normalisation_block()) {
+        tn_ = std::make_unique<tn::tn_model>(&cursor, version_.c_str());
+    } else {
+        tn_ = std::make_unique<tn::tn_model>(nullptr, nullptr);
+    }
+    tn_->converter = t2s_.get();
     cws_ = std::make_unique<rnn_cws::cws_model>(cursor);
     bool prosody_ok = true;
     switch (container.prosody_block()) {
@@ -77,7 +81,7 @@ void text_analyzer::text_analyzer_in(const char* buf, long len) {
     }
     g2p_ = std::make_unique<g2p::g2p_model>(cursor, version_.c_str());
     t2s_->set_dictionary(&g2p_->char_dict());
-    ok_ = cursor.ok() && t2s_->ok() && cws_->ok() && prosody_ok && g2p_->ok();
+    ok_ = cursor.ok() && t2s_->ok() && tn_->ok() && cws_->ok() && prosody_ok && g2p_->ok();
     if (!ok_) TTS_LOG("Front model damaged");
 }
 
@@ -103,28 +107,52 @@ bool text_analyzer::add_words(const std::string& line) { return cws_ && front::a
 int text_analyzer::addUserDict(const std::string& text) { return cws_ ? front::add_user_dict(*cws_, text) : -1; }
 
 void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count,
-                                      bool english_next, std::vector<front::Xlab>& records) {
+                                      bool english_next, std::vector<front::Xlab>& records,
+                                      std::vector<std::vector<core_type::word>>& utterance) {
     std::string text = fragment.text;
     std::vector<std::vector<core_type::word>> sentences;
-    cws_->segment(text, sentences);
-    if (crf_) {
-        for (auto& s : sentences) {
-            crf_->parse(s);
-            front::crf_repair_inner_ends(s);
-            front::crf_repair_short_phrases(s);
+    std::vector<std::vector<vyn::tts::Putonghua::SSMLInfo>> infos;
+    std::vector<vyn::tts::Putonghua::SSMLInfo> records_of_text = fragment.ssml;
+    // SSML fragments carry one record per character; one that does not is read as plain text.
+    bool ssml = !fragment.ssml.empty() && cws_->segment(text, sentences, records_of_text, infos);
+    if (!ssml) {
+        infos.clear();
+        cws_->segment(text, sentences);
+    }
+    auto pronounce = [&] {
+        if (!ssml) {
+            g2p_->get_phonemes(sentences);
+        } else if (!g2p_->get_phonemes(sentences, infos)) {
+            TTS_LOG("SSML records do not match the sentences");
         }
-        g2p_->get_phonemes(sentences);
+    };
+    if (crf_) {
+        for (size_t i = 0; i < sentences.size(); ++i) {
+            if (ssml && i < infos.size()) {
+                crf_->parse(sentences[i], infos[i]);
+            } else {
+                crf_->parse(sentences[i]);
+            }
+            front::crf_repair_inner_ends(sentences[i]);
+            front::crf_repair_short_phrases(sentences[i]);
+        }
+        pronounce();
     } else if (deep_) {
         std::vector<std::vector<core_type::word>> phrased;
-        deep_->inference(sentences, phrased);
-        g2p_->get_phonemes(sentences);
+        if (ssml) {
+            deep_->inference(sentences, infos, phrased);
+        } else {
+            deep_->inference(sentences, phrased);
+        }
+        pronounce();
         for (size_t i = 0; i < sentences.size() && i < phrased.size(); ++i) g2p_->merge_core_type(sentences[i], phrased[i]);
         if (phrased.size() == sentences.size()) sentences.swap(phrased);
     } else {
         // No prosody model ("v0.5.0"): the words keep the boundaries of segmentation.
-        g2p_->get_phonemes(sentences);
+        pronounce();
     }
     front::boundary_passes(sentences, index + 1 == count, english_next);
+    utterance.insert(utterance.end(), sentences.begin(), sentences.end());
     front::getChsXlabs(sentences, records);
     front::propagate_break_fields(records);
 }
@@ -132,6 +160,13 @@ void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_
 void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
                        std::vector<std::string>& labels, char lang, front::Alignment& alignment,
                        std::vector<front::Xlab>* records_out) {
+    std::vector<core_type::norm_piece> pieces;
+    ta(text, mode, fragments, pieces, labels, lang, alignment, records_out);
+}
+
+void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
+                       std::vector<core_type::norm_piece>& pieces, std::vector<std::string>& labels, char lang,
+                       front::Alignment& alignment, std::vector<front::Xlab>* records_out) {
     if (text.empty()) return;
     if (!ok_) {
         fragments.clear();
@@ -151,30 +186,84 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     if (filtered.empty()) {
         fragments.clear();
         labels.clear();
+        pieces.clear();
         return;
     }
+    pieces.clear();
     std::vector<front::Xlab> records;
     if (lang != 'e') records.emplace_back("sil");
 
-    std::string converted = t2s_->t2s(filtered);
-    if (lang != 'e' && flag == 0 &&
-        front::matches_forced_normalisation(vyn::str::mbstowcs(converted, vyn::str::eUTF8)))
-        flag = 1;
-    front::get_fragments(converted, fragments, lang, flag, alignment);
-    text = request;
+    // SSML: the text content of the document is read; its settings are not carried yet.
+    std::string spoken = request;
+    const std::string marked = filtered;
+    bool ssml = false;
+    if (front::check_ssml_format(filtered, flag)) {
+        front::delete_xml_new(request, spoken);
+        alignment.clear();
+        front::init_alignment_info(alignment, spoken);
+        std::string content = spoken;
+        util::tiny_trim(content);
+        front::trim_alignment_info(alignment, spoken, content);
+        int ignored = 0;
+        filtered = front::filter_chars(content, ignored, alignment, is_punc);
+        if (filtered.empty()) {
+            fragments.clear();
+            labels.clear();
+            pieces.clear();
+            return;
+        }
+        ssml = true;
+    } else {
+        TTS_VLOG("THE FORMAT OF SSML IS NOT FORMAL! SO TREAT TEXT AS NORMAL TEXT TO SYHTNESIS!");
+    }
+
+    vyn::tts::Putonghua::SSMLInfo document;
+    if (ssml) {
+        std::string input = marked;
+        if (lang != 'e' && flag == 0 && front::matches_forced_normalisation(vyn::str::mbstowcs(input, vyn::str::eUTF8)))
+            flag = 1;
+        const bool normalise = lang != 'e' && flag == 1;
+        std::string out;
+        std::vector<vyn::tts::Putonghua::SSMLInfo> infos;
+        tn_->tn_ssml(input, out, pieces, normalise, infos, document, alignment);
+        front::get_fragments_ssml(out, fragments, infos, lang, flag, alignment);
+    } else {
+        std::string converted = t2s_->t2s(filtered);
+        if (lang != 'e' && flag == 0 &&
+            front::matches_forced_normalisation(vyn::str::mbstowcs(converted, vyn::str::eUTF8)))
+            flag = 1;
+        if (lang != 'e' && flag == 1) {
+            std::string normalised;
+            tn_->tn(converted, normalised, pieces, alignment);
+            converted.swap(normalised);
+        }
+        front::get_fragments(converted, fragments, lang, flag, alignment);
+    }
+    text = spoken;
     front::finish_alignment(alignment);
     if (mode == 1) return;
 
+    for (auto& piece : pieces) piece.num_syllables = g2p_->get_num_syllables(piece.norm_text);
     labels.clear();
+    std::vector<std::vector<core_type::word>> utterance;
     for (size_t f = 0; f < fragments.size(); ++f) {
         if (fragments[f].is_english) continue;
         const bool english_next = f + 1 < fragments.size() && fragments[f + 1].is_english;
-        mandarin_fragment(fragments[f], f, fragments.size(), english_next, records);
+        mandarin_fragment(fragments[f], f, fragments.size(), english_next, records, utterance);
     }
+    std::vector<std::string> piece_texts;
+    std::vector<int> counts;
+    for (const auto& piece : pieces) {
+        piece_texts.push_back(piece.norm_text);
+        counts.push_back(piece.num_syllables);
+    }
+    front::erhua_correction(piece_texts, counts, utterance);
+    for (size_t i = 0; i < pieces.size(); ++i) pieces[i].num_syllables = counts[i];
     if (lang == 'e') {
         labels.emplace_back(front::kDefaultEnglishLabel);
     } else {
-        front::finish_records(records, "", "", labels);
+        front::finish_records(records, vyn::str::wcstombs(document.brk.strength, vyn::str::eUTF8),
+                              vyn::str::wcstombs(document.brk.time, vyn::str::eUTF8), labels);
     }
     if (records_out != nullptr) *records_out = records;
 }

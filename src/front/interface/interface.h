@@ -1,12 +1,10 @@
 // The text analyser of every voice whose language is not Japanese or Korean: it reads the front
 // model container and turns one request text into one full-context label per phone.
 //
-// Stages of this build: filtering, character conversion, fragments, segmentation, prosodic phrasing
-// (CRF or deep model), pronunciation, boundary repairs, context records and labels. Not yet part of
-// it: the normaliser (versioned containers, whose normalisation block comes second, are refused; the
-// Mandarin text of a legacy container is read without normalisation), the SSML reading (every request
-// is read as plain text) and the English front end (English fragments give no records; an English
-// voice gets the default English label).
+// Stages: filtering, SSML detection, character conversion and normalisation, fragments, segmentation,
+// prosodic phrasing (CRF or deep model), pronunciation, boundary repairs, context records and labels.
+// Not yet part of it: the English front end (English fragments give no records; an English voice
+// gets the default English label).
 #pragma once
 
 #include <memory>
@@ -15,6 +13,7 @@
 
 #include "front/interface/input_filter.h"
 #include "front/interface/xlab.h"
+#include "front/tn/norm_piece.h"
 #include "front/utils/core_types.h"
 
 namespace t2s {
@@ -28,6 +27,9 @@ class tiny_crf_model;
 }
 namespace g2p {
 class g2p_model;
+}
+namespace tn {
+class tn_model;
 }
 class ZhPlDeepModel;
 
@@ -61,6 +63,11 @@ public:
 
     // mode 0: full analysis; 1: stop after fragmenting. lang 'e': English voice. `records`, when not
     // null, receives the context records.
+    // `pieces` receives the normalised pieces with their syllable counts.
+    void ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
+            std::vector<core_type::norm_piece>& pieces, std::vector<std::string>& labels, char lang,
+            front::Alignment& alignment, std::vector<front::Xlab>* records = nullptr);
+    // The same without the pieces.
     void ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
             std::vector<std::string>& labels, char lang, front::Alignment& alignment,
             std::vector<front::Xlab>* records = nullptr);
@@ -69,9 +76,11 @@ private:
     void text_analyzer_in(const char* buf, long len);
     void release();
     void mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count, bool english_next,
-                           std::vector<front::Xlab>& records);
+                           std::vector<front::Xlab>& records,
+                           std::vector<std::vector<core_type::word>>& utterance);
 
     std::unique_ptr<t2s::t2s_model> t2s_;
+    std::unique_ptr<tn::tn_model> tn_;
     std::unique_ptr<rnn_cws::cws_model> cws_;
     std::unique_ptr<tiny_crf::tiny_crf_model> crf_;
     std::unique_ptr<ZhPlDeepModel> deep_;

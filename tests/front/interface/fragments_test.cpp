@@ -124,6 +124,30 @@ TEST(Fragments, PunctuationClasses) {
     for (unsigned c : {0xFF0Cu, 0x4E2Du, 0x41u, 0xFF09u}) EXPECT_EQ(front::punc_type(c), 3) << c;
 }
 
+TEST(Markup, SsmlDetection) {
+    struct Case {
+        const char* text;
+        bool ssml;
+        int flag;
+    };
+    const Case cases[] = {
+        {"<speak>你好<break time=\"200ms\"/>世界</speak>", true, 0},
+        {"<speak><say-as interpret-as=\"telephone\">110</say-as></speak>", true, 1},
+        {"<speak><prosody rate=\"fast\">快</prosody></speak>", true, 1},
+        {"<speak><phoneme py=\"hao3 hao3\">好好</phoneme></speak>", false, 0},
+        {"你好", false, 0},
+        {"a < b", false, 0},
+        {"你好<speak>世界</speak>", false, 0},
+        {"<speak>一</speak><speak>二</speak>", false, 0},
+        {"<?xml version=\"1.0\"?>\n<speak>好</speak>\n", true, 0},
+    };
+    for (const Case& c : cases) {
+        int flag = 0;
+        EXPECT_EQ(front::check_ssml_format(c.text, flag), c.ssml) << c.text;
+        EXPECT_EQ(flag, c.flag) << c.text;
+    }
+}
+
 TEST(Markup, DeleteXmlKeepsTheText) {
     std::string out;
     front::delete_xml_new("<speak>你好<break time=\"200ms\"/>世界</speak>", out);

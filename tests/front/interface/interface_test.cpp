@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,55 @@ TEST(TextAnalyzer, PlainMandarinSentence) {
     }
 }
 
+TEST(TextAnalyzer, VersionedContainersNormalise) {
+    for (const char* version : {"v0.5.0", "v1.0.0", "v2.0.0"}) {
+        const auto model = frontModel(true, version);
+        text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+        ASSERT_TRUE(ta.ok()) << version;
+        EXPECT_EQ(ta.version(), version);
+        EXPECT_EQ(ta.has_crf(), std::string(version) != "v0.5.0");
+        std::string text = "你好，2026。";
+        std::vector<core_type::fragment> fragments;
+        std::vector<core_type::norm_piece> pieces;
+        std::vector<std::string> labels;
+        front::Alignment alignment;
+        ta.ta(text, 0, fragments, pieces, labels, 'c', alignment, nullptr);
+        EXPECT_FALSE(pieces.empty()) << version;
+        ASSERT_FALSE(fragments.empty());
+        EXPECT_EQ(fragments[0].text.find("2026"), std::string::npos) << fragments[0].text;
+        EXPECT_EQ(text, "你好，2026。");
+        EXPECT_GE(labels.size(), 6u);
+        EXPECT_EQ(labels[1].substr(0, 8), "-n+sil#i");
+        for (const auto& a : alignment) EXPECT_GE(a.second, 0) << version;
+    }
+}
+
+TEST(TextAnalyzer, SsmlIsReadByItsText) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    const Analysis plain = analyse(ta, "你好。");
+    std::string text = "<speak>你好<break time=\"200ms\"/>。</speak>";
+    Analysis ssml;
+    ta.ta(text, 0, ssml.fragments, ssml.labels, 'c', ssml.alignment, nullptr);
+    EXPECT_EQ(ssml.labels, plain.labels);
+    EXPECT_EQ(text, "你好。") << "the caller gets the text without markup";
+    ASSERT_EQ(ssml.alignment.size(), 3u);
+    EXPECT_EQ(ssml.alignment[2].second, 2);
+}
+
+TEST(TextAnalyzer, SsmlBreakBecomesAPause) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    const Analysis r = analyse(ta, "<speak><break time=\"300ms\"/>你好<break strength=\"strong\"/>世界。</speak>");
+    std::vector<std::string> phones;
+    for (const auto& x : r.records) phones.push_back(x.phone);
+    ASSERT_EQ(r.labels.size(), r.records.size());
+    const auto pau = std::find(phones.begin(), phones.end(), "pau");
+    ASSERT_NE(pau, phones.end()) << r.labels.size();
+    EXPECT_EQ(r.records[static_cast<size_t>(pau - phones.begin()) - 1].phone, "ao");
+    EXPECT_EQ(r.records[0].ssml_break_time, "300ms") << "the leading silence takes the document's break";
+}
+
 TEST(TextAnalyzer, MandarinAroundEnglishWords) {
     const auto model = frontModel(false);
     text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
@@ -98,7 +148,8 @@ TEST(TextAnalyzer, NothingToSayAndModes) {
 TEST(TextAnalyzer, UnreadableContainersGiveNoLabels) {
     auto cut = frontModel(false);
     cut.resize(cut.size() - 10);
-    const std::vector<char> versioned = frontModel(false, "v1.0.0");  // its normalisation block cannot be read here
+    std::vector<char> versioned = frontModel(false, "v1.0.0");
+    versioned.resize(60);  // cut inside the normalisation block
     const std::vector<char> junk = {'z', 's', 't', 'd', 0, 1};
     const std::vector<char>* cases[] = {&cut, &versioned, &junk};
     for (const std::vector<char>* bytes : cases) {

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "front/cws/cws_tables.h"
+#include "front/g2p/g2p.h"
+#include "front/tn/tn_model.h"
 #include "writers/crf_block_writer.h"
 #include "writers/cws_block_writer.h"
 #include "writers/front_model_writer.h"
@@ -60,7 +62,7 @@ inline std::string crfBlock() {
     return w.str();
 }
 
-inline std::string g2pBlock() {
+inline std::string g2pBlock(const std::string& version) {
     const std::vector<std::string> inventory(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end());
     tts::tools::G2pBlock b;
     auto reading = [&](const char* text) {
@@ -74,6 +76,8 @@ inline std::string g2pBlock() {
     b.chars["界"] = reading("jie4");
     b.words["你好"] = reading("ni3 hao3");
     b.words["世界"] = reading("shi4 jie4");
+    // Blocks of these versions carry their polyphone rules (and classifiers, here none).
+    if (version != "" && version != "v0.5.0") b.ruleText = g2p::builtin_polyphone_rules();
     ByteWriter w;
     require(tts::tools::writeG2pBlock(w, b), "pronunciation");
     return w.str();
@@ -83,10 +87,17 @@ inline std::vector<char> frontModel(bool zstd, const std::string& version = "") 
     tts::tools::FrontModelBlocks b;
     b.version = version;
     b.t2s = t2sBlock();
-    if (!version.empty()) b.normalisation = "N";
+    if (!version.empty()) {
+        // The built-in rule texts, as a versioned container carries them.
+        ByteWriter tn;
+        tn.block32(tn::builtin_symbol_text());
+        tn.block32(tn::builtin_normalization_text());
+        if (tn::tn_model::hasClassifiers(version)) tn.u32(0).i32(0);
+        b.normalisation = tn.str();
+    }
     b.segmentation = cwsBlock();
     if (version != "v0.5.0") b.prosody = crfBlock();
-    b.pronunciation = g2pBlock();
+    b.pronunciation = g2pBlock(version);
     ByteWriter w;
     require(tts::tools::writeFrontModel(w, b, zstd), "container");
     return w.take();
