@@ -224,9 +224,12 @@ void cws_model::clear_user_dict() {
     user_trie_.clear();
 }
 
-bool cws_model::split_sentence(std::string& text, std::vector<std::vector<std::string>>& sentences) {
-    sentences.clear();
-    const std::vector<std::string> chars = characters(text);
+namespace {
+
+// Cuts characters into sentences: a maximal run of other characters and the run of sentence
+// punctuation that closes it. Each completed sentence goes to done(), which takes it over.
+template <class Done>
+void walkSentences(const std::vector<std::string>& chars, Done done) {
     std::vector<std::string> current;
     for (size_t i = 0; i < chars.size();) {
         if (!isSentencePunc(chars[i])) {
@@ -234,10 +237,17 @@ bool cws_model::split_sentence(std::string& text, std::vector<std::vector<std::s
             continue;
         }
         while (i < chars.size() && isSentencePunc(chars[i])) current.push_back(chars[i++]);
-        sentences.push_back(std::move(current));
+        done(current);
         current.clear();
     }
-    if (!current.empty()) sentences.push_back(std::move(current));
+    if (!current.empty()) done(current);
+}
+
+}  // namespace
+
+bool cws_model::split_sentence(std::string& text, std::vector<std::vector<std::string>>& sentences) {
+    sentences.clear();
+    walkSentences(characters(text), [&](std::vector<std::string>& s) { sentences.push_back(std::move(s)); });
     return true;
 }
 
@@ -254,16 +264,9 @@ bool cws_model::split_sentence(std::string& text, std::vector<std::vector<std::s
         return false;
     }
     int position = 0;
-    std::vector<std::string> current;
-    for (size_t i = 0; i < chars.size();) {
-        if (!isSentencePunc(chars[i])) {
-            current.push_back(chars[i++]);
-            continue;
-        }
-        while (i < chars.size() && isSentencePunc(chars[i])) current.push_back(chars[i++]);
-        process_ssml_tag(infos, current, position, sentences, sentence_infos);
-    }
-    if (!current.empty()) process_ssml_tag(infos, current, position, sentences, sentence_infos);
+    walkSentences(chars, [&](std::vector<std::string>& s) {
+        process_ssml_tag(infos, s, position, sentences, sentence_infos);
+    });
     return true;
 }
 

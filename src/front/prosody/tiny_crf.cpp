@@ -1,4 +1,5 @@
 #include "front/prosody/tiny_crf.h"
+#include "front/prosody/break_strength.h"
 
 #include <algorithm>
 #include <string_view>
@@ -33,12 +34,7 @@ int boundaryCode(const std::string& name) {
     return -1;
 }
 
-int breakCode(const std::wstring& strength) {
-    if (strength == L"x-weak" || strength == L"weak") return 10;
-    if (strength == L"medium") return 11;
-    if (strength == L"strong" || strength == L"x-strong") return 12;
-    return -1;
-}
+int breakCode(const std::wstring& strength) { return front::prosody::breakStrengthCode(strength); }
 
 }  // namespace
 

@@ -1,4 +1,5 @@
 #include "front/prosody/zh_pl_deep_model.h"
+#include "front/prosody/break_strength.h"
 
 #include <algorithm>
 #include <cstring>
@@ -50,12 +51,7 @@ int codeOf(const std::string& label) {
     return -1;
 }
 
-int breakCode(const std::wstring& strength) {
-    if (strength == L"x-weak" || strength == L"weak") return 10;
-    if (strength == L"medium") return 11;
-    if (strength == L"strong" || strength == L"x-strong") return 12;
-    return -1;
-}
+int breakCode(const std::wstring& strength) { return front::prosody::breakStrengthCode(strength); }
 
 struct Chunk {
     size_t firstChar;  // index of its first character in the call
