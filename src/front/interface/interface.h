@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "front/interface/input_filter.h"
+#include "front/interface/stage_times.h"
 #include "front/interface/xlab.h"
 #include "front/tn/norm_piece.h"
 #include "front/utils/core_types.h"
@@ -74,7 +75,11 @@ public:
             std::vector<std::string>& labels, char lang, front::Alignment& alignment,
             std::vector<front::Xlab>* records = nullptr);
 
+    // Stage times of later analyses are added to *times (null stops it); the record stays the caller's.
+    void set_stage_times(front::StageTimes* times) { times_ = times; }
+
 private:
+    double* time_of(double front::StageTimes::*stage) { return times_ != nullptr ? &(times_->*stage) : nullptr; }
     void text_analyzer_in(const char* buf, long len);
     void release();
     void mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count, bool english_next,
@@ -89,4 +94,5 @@ private:
     std::unique_ptr<g2p::g2p_model> g2p_;
     std::string version_;
     bool ok_ = false;
+    front::StageTimes* times_ = nullptr;
 };

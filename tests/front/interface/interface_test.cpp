@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,28 @@ TEST(TextAnalyzer, EnglishVoiceTakesTheEnglishFrontEndsLabels) {
     EXPECT_EQ(r.labels, want);
     ASSERT_EQ(r.records.size(), r.labels.size()) << "one record per phone";
     for (const auto& l : r.labels) EXPECT_EQ(l.find("AAA;"), std::string::npos) << l;
+}
+
+TEST(TextAnalyzer, EnglishFrontEndLivesWhileAnyAnalyserDoes) {
+    const auto model = frontModel(false);
+    ASSERT_EQ(getEngV(), nullptr) << "no analyser is alive between tests";
+    auto first = std::make_unique<text_analyzer>(model.data(), static_cast<long>(model.size()), nullptr);
+    cst_voice* const voice = getEngV();
+    ASSERT_NE(voice, nullptr);
+    auto second = std::make_unique<text_analyzer>(model.data(), static_cast<long>(model.size()), nullptr);
+    EXPECT_EQ(getEngV(), voice) << "started once";
+    first.reset();
+    EXPECT_EQ(getEngV(), voice) << "the second analyser still needs it";
+    EXPECT_GT(analyse(*second, "Good morning.", 'e').labels.size(), 5u);
+    second.reset();
+    EXPECT_EQ(getEngV(), nullptr) << "stopped with the last analyser";
+    // A damaged container still counts: the English front end follows the analyser's life.
+    {
+        text_analyzer damaged("", 0, nullptr);
+        EXPECT_FALSE(damaged.ok());
+        EXPECT_NE(getEngV(), nullptr);
+    }
+    EXPECT_EQ(getEngV(), nullptr);
 }
 
 TEST(TextAnalyzer, UnreadableContainersGiveNoLabels) {
