@@ -26,21 +26,7 @@ inline std::vector<char> frontModel() {
     const std::vector<std::string> inventory(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end());
     tts::tools::G2pBlock g2p;
     g2p.ruleText = g2p::builtin_polyphone_rules();
-    tts::tools::CwsBlock cws;
-    {
-        cws.embeddingSize = 1;
-        cws.hidden = 1;
-        cws.classes = 66;
-        cws.vocabRows = 3;
-        cws.codes = {0, 0, 0};
-        cws.scale = {1.f};
-        cws.offset = {0.f};
-        cws.outputWeights.assign(2 * 66, 0.f);
-        cws.outputBias.assign(66, 0.f);
-        cws.forwardCell = tts::tools::GruCellFloats(1, 1).values;
-        cws.backwardCell = cws.forwardCell;
-        cws.vocab = {{"_w", 2}, {"_n", 2}, {"_ns", 2}, {"_def", 2}};
-    }
+    std::vector<tts::tools::CwsLexiconWord> lexicon;
     constexpr uint8_t kNoun = 26, kPunct = 60;
     std::string line;
     while (std::getline(in, line)) {
@@ -51,9 +37,9 @@ inline std::vector<char> frontModel() {
         tts::tools::G2pReading r;
         require(tts::tools::parseG2pReading(f[2], inventory, r), line);
         (f[0] == "c" ? g2p.chars : g2p.words)[f[1]] = r;
-        cws.lexicon.push_back({f[1], 0, kNoun});
+        lexicon.push_back({f[1], 0, kNoun});
     }
-    for (const char* p : {"，", "。", "？", "！", "、", "：", "；"}) cws.lexicon.push_back({p, 0, kPunct});
+    for (const char* p : {"，", "。", "？", "！", "、", "：", "；"}) lexicon.push_back({p, 0, kPunct});
 
     tts::tools::FrontModelBlocks b;
     b.version = "v2.0.0";
@@ -79,9 +65,7 @@ inline std::vector<char> frontModel() {
         tn.block32(one.str());
     }
     b.normalisation = tn.str();
-    tts::tools::ByteWriter seg;
-    require(tts::tools::writeCwsBlock(seg, cws), "segmenter");
-    b.segmentation = seg.str();
+    b.segmentation = small_model::lexiconCwsBlock(std::move(lexicon));
     b.prosody = small_model::crfBlock();
     tts::tools::ByteWriter pron;
     require(tts::tools::writeG2pBlock(pron, g2p), "pronunciation");
