@@ -4,12 +4,15 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
 
 #include "common/log.h"
 #include "front/cws/rnn_cws.h"
 #include "front/g2p/g2p.h"
 #include "front/interface/boundary_repairs.h"
+#include "front-english/eng_entry.h"
 #include "front/interface/driver_steps.h"
+#include "front/interface/english_fragments.h"
 #include "front/interface/fragments.h"
 #include "front/interface/front_container.h"
 #include "front/prosody/tiny_crf.h"
@@ -19,23 +22,50 @@
 #include "front/tn/tn_model.h"
 #include "front/utils/util_strings.h"
 
+namespace {
+
+// Analysers alive in the process; the English front end runs while there is one.
+std::mutex ta_mutex;
+int ta_num = 0;
+
+void count_analyser(const char* eng) {
+    std::lock_guard<std::mutex> lock(ta_mutex);
+    if (ta_num == 0) {
+        if (eng != nullptr) {
+            initeng_new(eng);
+        } else {
+            InitEng();
+        }
+    }
+    ++ta_num;
+}
+
+}  // namespace
+
 text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
-    (void)eng;
     text_analyzer_in(buf, len);
+    count_analyser(eng);
 }
 
 text_analyzer::text_analyzer(const char* path, const char* eng) {
-    (void)eng;
     std::ifstream in(path ? path : "", std::ios::binary);
     if (!in) {
         TTS_LOG("Cannot open front model %s", path ? path : "(null)");
-        return;
+    } else {
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text_analyzer_in(bytes.data(), static_cast<long>(bytes.size()));
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text_analyzer_in(bytes.data(), static_cast<long>(bytes.size()));
+    count_analyser(eng);
 }
 
-text_analyzer::~text_analyzer() { release(); }
+text_analyzer::~text_analyzer() {
+    release();
+    std::lock_guard<std::mutex> lock(ta_mutex);
+    if (--ta_num < 1) {
+        FreeEng();
+        ta_num = 0;
+    }
+}
 
 void text_analyzer::release() {
     t2s_.reset();
@@ -246,8 +276,17 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     for (auto& piece : pieces) piece.num_syllables = g2p_->get_num_syllables(piece.norm_text);
     labels.clear();
     std::vector<std::vector<core_type::word>> utterance;
+    front::EnglishVoiceText english_text;
     for (size_t f = 0; f < fragments.size(); ++f) {
-        if (fragments[f].is_english) continue;
+        if (fragments[f].is_english) {
+            if (lang == 'e') {
+                english_text.add(fragments[f]);
+            } else {
+                front::english_fragment_records(fragments[f], lang, records);
+                front::propagate_break_fields(records);
+            }
+            continue;
+        }
         const bool english_next = f + 1 < fragments.size() && fragments[f + 1].is_english;
         mandarin_fragment(fragments[f], f, fragments.size(), english_next, records, utterance);
     }
@@ -259,11 +298,16 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     }
     front::erhua_correction(piece_texts, counts, utterance);
     for (size_t i = 0; i < pieces.size(); ++i) pieces[i].num_syllables = counts[i];
+    const std::string document_strength = vyn::str::wcstombs(document.brk.strength, vyn::str::eUTF8);
+    const std::string document_time = vyn::str::wcstombs(document.brk.time, vyn::str::eUTF8);
     if (lang == 'e') {
-        labels.emplace_back(front::kDefaultEnglishLabel);
+        if (english_text.empty()) {
+            labels.emplace_back(front::kDefaultEnglishLabel);
+        } else {
+            english_text.labels(document_strength, document_time, labels, records);
+        }
     } else {
-        front::finish_records(records, vyn::str::wcstombs(document.brk.strength, vyn::str::eUTF8),
-                              vyn::str::wcstombs(document.brk.time, vyn::str::eUTF8), labels);
+        front::finish_records(records, document_strength, document_time, labels);
     }
     if (records_out != nullptr) *records_out = records;
 }

@@ -2,9 +2,11 @@
 // model container and turns one request text into one full-context label per phone.
 //
 // Stages: filtering, SSML detection, character conversion and normalisation, fragments, segmentation,
-// prosodic phrasing (CRF or deep model), pronunciation, boundary repairs, context records and labels.
-// Not yet part of it: the English front end (English fragments give no records; an English voice
-// gets the default English label).
+// prosodic phrasing (CRF or deep model), pronunciation, boundary repairs, the English front end for
+// English fragments, context records and labels.
+//
+// The English front end is process-wide: the first analyser of the process starts it and the last
+// one to go stops it (construction and destruction may run on any thread).
 #pragma once
 
 #include <memory>
@@ -36,7 +38,7 @@ class ZhPlDeepModel;
 class text_analyzer {
 public:
     // Reads the container; the buffer stays the caller's and may be released afterwards. `eng` names
-    // English front-end data (unused in this build).
+    // English front-end data, read only when this is the first analyser of the process.
     text_analyzer(const char* buf, long len, const char* eng);
     // Reads a container file.
     text_analyzer(const char* path, const char* eng);
