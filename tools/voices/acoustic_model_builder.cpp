@@ -172,8 +172,8 @@ void acousticNetwork(char language, const Detectors& d, const NetworkSizes& s, t
     std::vector<float> w(static_cast<size_t>(s.acousticCells) * kFrameDim, 0.0f);
     auto at = [&](int unit, int field) -> float& { return w[static_cast<size_t>(unit) * kFrameDim + field]; };
     at(kVoiced, 0) = 0.9f / one;
-    at(kUnvoiced, kSpectrum) = 3.5f / one;
-    at(kVoiced, kSpectrum) = 5.0f / one;
+    at(kUnvoiced, kSpectrum) = 5.0f / one;
+    at(kVoiced, kSpectrum) = 6.5f / one;
     for (int i = 1; i <= kFrameDim - kSpectrum - 1; ++i) {
         const float fi = static_cast<float>(i);
         at(kVoiced, kSpectrum + i) = 0.3f * std::cos(fi) / fi / one;
