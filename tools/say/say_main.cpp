@@ -24,7 +24,7 @@ constexpr const char* kUsage =
     "  Speaks TEXT (or standard input) into a 16-bit mono WAV file (out.wav by default).\n"
     "  Without --front and --acoustic the built-in voice of --lang speaks (c, Mandarin, by default; e,\n"
     "  English: the HMM voice english-hmm.* when it was built, else english.*), found in voices/ of the\n"
-    "  build directory.\n"
+    "  build directory (../../voices from this program).\n"
     "  --check  validates the --acoustic container and prints the meaning of the result\n"
     "  --info   prints the information block of the --acoustic container\n"
     "  --speed 0.7..1.3, --volume 0.0..2.0, --pitch -5..5, --echo DELAY:GAIN with both in 0.0..1.0\n";
@@ -99,8 +99,8 @@ bool isFile(const std::string& path) {
     return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
-// Directories that may hold the built-in voices, in order: voices/ of the build directory seen from
-// this program's place there (build/tools/say), then the build directory this program was made in.
+// Directories that may hold the built-in voices: voices/ of the build directory, seen from this
+// program's place there (build/tools/say).
 std::vector<std::string> voiceDirectories() {
     std::vector<std::string> dirs;
     std::vector<char> exe(4096);
@@ -110,9 +110,6 @@ std::vector<std::string> voiceDirectories() {
         self.erase(self.find_last_of('/') + 1);
         dirs.push_back(self + "../../voices");
     }
-#ifdef TTS_BUILD_VOICES_DIR
-    dirs.push_back(TTS_BUILD_VOICES_DIR);
-#endif
     return dirs;
 }
 
