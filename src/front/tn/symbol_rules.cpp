@@ -73,12 +73,8 @@ bool CSymbolDetectRules::initialize(std::wistream& in) {
 }
 
 bool CSymbolDetectRules::initialize(const wchar_t* path) {
-    vyn::cmn::CTextFile file;
-    if (!file.open(path, L"rb", vyn::str::eUTF8)) return false;
     std::wstring text;
-    const bool read = file.readString(text);
-    file.close();
-    if (!read) return false;
+    if (!vyn::cmn::readTextFile(path, text)) return false;
     std::wistringstream in(text);
     return initialize(in);
 }

@@ -89,4 +89,12 @@ bool CTextFile::writeString(const wchar_t* text) {
     return write(bytes.data(), 1, n) == n;
 }
 
+bool readTextFile(const wchar_t* path, std::wstring& text) {
+    CTextFile file;
+    if (!file.open(path, L"rb", str::eUTF8)) return false;
+    const bool read = file.readString(text);
+    file.close();
+    return read;
+}
+
 }  // namespace vyn::cmn

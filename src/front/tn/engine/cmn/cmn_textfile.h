@@ -34,4 +34,7 @@ private:
     int32_t bomLength_ = 0;
 };
 
+// Reads the whole UTF-8 file into `text`; false when it cannot be opened or read.
+bool readTextFile(const wchar_t* path, std::wstring& text);
+
 }  // namespace vyn::cmn

@@ -104,12 +104,8 @@ bool CXMLDocument::print() const { return print(std::wcout, 0); }
 
 bool CXMLDocument::load(const wchar_t* fileName, EXMLEncoding encoding) {
     if (encoding != XML_ENCODING_NATIVE) return false;
-    vyn::cmn::CTextFile file;
-    if (!file.open(fileName, L"rb", vyn::str::eUTF8)) return false;
     std::wstring text;
-    const bool read = file.readString(text);
-    file.close();
-    if (!read) return false;
+    if (!vyn::cmn::readTextFile(fileName, text)) return false;
     return parse(text.c_str(), false, XML_ENCODING_NATIVE);
 }
 
