@@ -71,6 +71,11 @@ public:
     void ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
             std::vector<std::string>& labels, char lang, front::Alignment& alignment,
             std::vector<front::Xlab>* records = nullptr);
+    // ta into labels of its own, turned into FastSpeech records appended to `feats` (see
+    // front/prosody/fastspeech_feat.h): Mandarin records for lang 'c', English ones for any other.
+    void ta_fastspeech(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
+                       std::vector<core_type::norm_piece>& pieces, std::vector<struct FastSpeechFeat>& feats,
+                       char lang, std::vector<front::Xlab>* xlabs, front::Alignment& alignment);
 
 private:
     void text_analyzer_in(const char* buf, long len);
