@@ -223,7 +223,9 @@ TEST(PlLstm, GateProductIsItsFormulaBitForBit) {
         const float inv = 1.0f / sx;
         std::vector<int> q(static_cast<size_t>(K));
         for (int k = 0; k < K; ++k) {
-            q[static_cast<size_t>(k)] = static_cast<int>(x[k] * inv);
+            // An all-zero row's scale is subnormal and its reciprocal infinite: 0 x inf, code 0.
+            const float v = x[k] * inv;
+            q[static_cast<size_t>(k)] = std::isnan(v) ? 0 : static_cast<int>(v);
             ASSERT_LE(std::abs(q[static_cast<size_t>(k)]), 127);
         }
         for (int j = 0; j < N; ++j) {
