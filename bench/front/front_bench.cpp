@@ -1,11 +1,15 @@
 #include <benchmark/benchmark.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "front/interface/driver_steps.h"
 #include "front/interface/fragments.h"
 #include "front/interface/interface.h"
+#include "front/tn/engine/cmn/str.h"
+#include "sample_front_model.h"
 #include "small_front_model.h"
 
 namespace {
@@ -75,12 +79,41 @@ void BM_RecordsAndLabels(benchmark::State& state) {
 }
 BENCHMARK(BM_RecordsAndLabels);
 
-void BM_WholeAnalysis(benchmark::State& state) {
-    const auto model = small_model::frontModel(false);
-    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
-    std::string sentence = "你好，世界。你好ＯＫ世界２０２６。";
+// The front model of the analysis: the built Mandarin voice's when the build made it, else the
+// test's sample model (real readings of a few sentences).
+std::vector<char> analysisModel(std::string& name) {
+#ifdef TTS_VOICES_DIR
+    std::ifstream in(std::string(TTS_VOICES_DIR) + "/mandarin.front", std::ios::binary);
+    if (in) {
+        name = "built Mandarin voice";
+        return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    }
+#endif
+    name = "sample model";
+    return sample_model::frontModel();
+}
+
+// A news-like request of about 2,000 characters: numbers, a date, a percentage and an English phrase.
+std::string newsRequest() {
+    const std::string sentence =
+        "他们在2026年12月26日见面，一年有12个月，我们一起去银行办事。"
+        "他们都在学习English，觉得很快乐，有50%的人不会说英语。";
     std::string request;
-    while (request.size() < 2000 * 3) request += sentence;
+    while (vyn::str::mbstowcs(request, vyn::str::eUTF8).size() < 2000) request += sentence;
+    return request;
+}
+
+void BM_WholeAnalysis(benchmark::State& state) {
+    std::string modelName;
+    const auto model = analysisModel(modelName);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    if (!ta.ok()) {
+        state.SkipWithError("the front model cannot be read");
+        return;
+    }
+    const std::string request = newsRequest();
+    front::StageTimes times;
+    ta.set_stage_times(&times);
     size_t labels = 0;
     for (auto _ : state) {
         std::string text = request;
@@ -91,7 +124,18 @@ void BM_WholeAnalysis(benchmark::State& state) {
         labels = out.size();
     }
     state.counters["labels/s"] = benchmark::Counter(static_cast<double>(labels), benchmark::Counter::kIsIterationInvariantRate);
+    const double total = times.normalisation + times.segmentation + times.phrasing + times.pronunciation +
+                         times.english + times.labels;
+    if (total > 0) {
+        state.counters["%normalise"] = 100 * times.normalisation / total;
+        state.counters["%segment"] = 100 * times.segmentation / total;
+        state.counters["%phrase"] = 100 * times.phrasing / total;
+        state.counters["%pronounce"] = 100 * times.pronunciation / total;
+        state.counters["%english"] = 100 * times.english / total;
+        state.counters["%labels"] = 100 * times.labels / total;
+    }
+    state.SetLabel(modelName);
 }
-BENCHMARK(BM_WholeAnalysis);
+BENCHMARK(BM_WholeAnalysis)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -198,7 +198,10 @@ int initEngFromBuf(const char* buffer) {
 
 int updateEngDict(const char*, cst_voice*) { return 0; }
 
-void FreeEng() { unregister_cmu_us_tovu(EngV); }
+void FreeEng() {
+    unregister_cmu_us_tovu(EngV);
+    EngV = nullptr;
+}
 
 std::string eng_plain_token_pass(const std::string& text) {
     std::string out;

@@ -1,7 +1,14 @@
 // The factory of the library's own stages.
 #include "wrapper/real_stages.h"
 
+#include "front/interface/front_end.h"
+
 namespace tts {
+
+std::unique_ptr<FrontEnd> makeFrontEnd(FrontEndKind kind, Cursor model, char) {
+    if (kind != FrontEndKind::Mandarin) return nullptr;
+    return front::makeMandarinFrontEnd(model);
+}
 
 StageFactory realStages() {
     StageFactory f;
@@ -9,6 +16,7 @@ StageFactory realStages() {
     f.neuralModels = readNeuralModels;
     f.vocoder = makeVocoder;
     f.hmmEngine = readHmmEngine;
+    f.frontEnd = makeFrontEnd;
     return f;
 }
 

@@ -1,6 +1,6 @@
 // The library's own stages behind the voice's seams: the compiled-in question sets, the duration and
-// acoustic networks, the streaming vocoder and the HMM engine. The text front end is not among them
-// yet, so a factory made by realStages() has no front end creator.
+// acoustic networks, the streaming vocoder, the HMM engine and the text front end of Mandarin,
+// English and HMM voices (the Mandarin driver). Japanese and Korean voices have no front end yet.
 #pragma once
 
 #include "common/cursor.h"
@@ -26,7 +26,11 @@ std::unique_ptr<StreamingVocoder> makeVocoder();
 // data is damaged.
 std::unique_ptr<HmmEngine> readHmmEngine(Cursor data);
 
-// A factory with every stage above; the front end creator stays empty.
+// The Mandarin driver reading the front model the cursor spans; null for the Japanese and Korean kind
+// and for a front model that cannot be read.
+std::unique_ptr<FrontEnd> makeFrontEnd(FrontEndKind kind, Cursor model, char language);
+
+// A factory with every stage above.
 StageFactory realStages();
 
 }  // namespace tts

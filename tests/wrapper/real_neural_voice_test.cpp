@@ -2,6 +2,8 @@
 // the exported functions; only the text front end is the test's.
 #include "real_voice_fixture.h"
 
+#include "../front/interface/small_front_model.h"
+
 #include "common/log.h"
 #include "inference/question_sets.h"
 #include "writers/byte_writer.h"
@@ -271,17 +273,32 @@ TEST_F(RealNeuralVoiceTest, DamagedOrMismatchedNetworksFailTheOpening) {
     }
 }
 
-TEST_F(RealNeuralVoiceTest, WithoutAFrontEndTheLibrarysStagesNameWhatIsMissing) {
+TEST_F(RealNeuralVoiceTest, TheLibrarysFrontEndTurnsMandarinAndEnglishTextIntoSpeech) {
     tts::registerStages(tts::realStages());
-    const std::string data = neuralData('c', {});
+    const std::vector<char> model = small_model::frontModel(false);
+    const std::string front(model.begin(), model.end());
+    struct Case {
+        char language;
+        const char* text;
+    };
+    for (const Case& c : {Case{'c', "你好，世界。"}, Case{'e', "Hello world."}}) {
+        void* h = realvoice::open(0, c.language, neuralData(c.language, {}), front);
+        ASSERT_NE(h, nullptr) << c.language;
+        const std::vector<short> samples = realvoice::read(h, c.text, 8192);
+        // Every phone lasts at least 20 frames of 80 samples: several phones give well over 8000.
+        EXPECT_GT(samples.size(), 8000u) << c.language;
+        EXPECT_FLOAT_EQ(getTotalTime(h), static_cast<float>(samples.size() / 16000.0)) << c.language;
+        finalize(h);
+    }
+    // A front model that the driver cannot read fails the voice and names the cause.
     testing::internal::CaptureStdout();
-    void* h = realvoice::open(0, 'c', data);
+    void* h = realvoice::open(0, 'c', neuralData('c', {}), "LABELS");
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(h, nullptr);
-    EXPECT_NE(out.find("no text front end is available in this build"), std::string::npos) << out;
-    // Checking a container builds its voice without a front model: the library's stages suffice.
+    EXPECT_NE(out.find("front model cannot be read"), std::string::npos) << out;
+    // Checking a container builds its voice without a front model.
     testing::internal::CaptureStdout();
-    EXPECT_EQ(realvoice::check(0, 'c', data), 0);
+    EXPECT_EQ(realvoice::check(0, 'c', neuralData('c', {})), 0);
     testing::internal::GetCapturedStdout();
 }
 

@@ -13,12 +13,18 @@
 #include <string>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr const char* kUsage =
     "usage: ttsengine-say [--front FILE --acoustic FILE | --lang c|e] [-o out.wav] [--speed S] [--volume V]\n"
     "                     [--pitch P] [--echo DELAY:GAIN]... [--check] [--info] [TEXT]\n"
     "  Speaks TEXT (or standard input) into a 16-bit mono WAV file (out.wav by default).\n"
+    "  Without --front and --acoustic the built-in voice of --lang speaks (c, Mandarin, by default; e,\n"
+    "  English: the HMM voice english-hmm.* when it was built, else english.*), found in voices/ of the\n"
+    "  build directory (../../voices from this program).\n"
     "  --check  validates the --acoustic container and prints the meaning of the result\n"
     "  --info   prints the information block of the --acoustic container\n"
     "  --speed 0.7..1.3, --volume 0.0..2.0, --pitch -5..5, --echo DELAY:GAIN with both in 0.0..1.0\n";
@@ -86,6 +92,48 @@ const char* checkMeaning(int code) {
         case 10: return "payload length mismatch";
         default: return "unknown result";
     }
+}
+
+bool isFile(const std::string& path) {
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+// Directories that may hold the built-in voices: voices/ of the build directory, seen from this
+// program's place there (build/tools/say).
+std::vector<std::string> voiceDirectories() {
+    std::vector<std::string> dirs;
+    std::vector<char> exe(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n > 0) {
+        std::string self(exe.data(), static_cast<size_t>(n));
+        self.erase(self.find_last_of('/') + 1);
+        dirs.push_back(self + "../../voices");
+    }
+    return dirs;
+}
+
+// Picks the built-in voice of the language: true with both paths set, or false with the reason.
+bool builtinVoice(const std::string& language, std::string& front, std::string& acoustic, std::string& error) {
+    const std::vector<std::string> names =
+        language == "e" ? std::vector<std::string>{"english-hmm", "english"} : std::vector<std::string>{"mandarin"};
+    const std::vector<std::string> dirs = voiceDirectories();
+    for (const std::string& dir : dirs) {
+        for (const std::string& name : names) {
+            const std::string f = dir + "/" + name + ".front", a = dir + "/" + name + ".acoustic";
+            if (isFile(f) && isFile(a)) {
+                front = f;
+                acoustic = a;
+                return true;
+            }
+        }
+    }
+    error = "no built-in voice for language '" + language + "': found no " + names.back() + ".front and " +
+            names.back() + ".acoustic in";
+    for (const std::string& dir : dirs) error += " " + dir;
+    error += " (build the project, which writes them into voices/ of the build directory, or give --front FILE "
+             "--acoustic FILE)";
+    return false;
 }
 
 // Parses the command line; returns an error message, empty on success.
@@ -170,8 +218,8 @@ int main(int argc, char** argv) {
     }
 
     if (o.acoustic.empty()) {
-        const std::string lang = o.language.empty() ? "c" : o.language;
-        return fail("no built-in voice for language '" + lang + "' in this build; give --front FILE --acoustic FILE");
+        std::string why;
+        if (!builtinVoice(o.language.empty() ? "c" : o.language, o.front, o.acoustic, why)) return fail(why);
     }
 
     if (!o.haveText) {

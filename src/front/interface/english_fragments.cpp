@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "front-english/eng_entry.h"
+#include "front-english/eng_preprocess.h"
 #include "front/tn/engine/cmn/str.h"
 
 namespace front {
@@ -27,6 +29,16 @@ void putField(char (&field)[N], const std::wstring& value) {
     n = std::min(n, utf8.size());
     std::memcpy(field, utf8.data(), n);
     field[n] = '\0';
+}
+
+// The per-token word counts the English front end fills during one analysis; it stops at this many.
+constexpr size_t kTokenBufferEntries = 1000;
+
+int* newTokenBuffer() { return static_cast<int*>(std::calloc(kTokenBufferEntries, sizeof(int))); }
+
+SSMLInfoStruct** tailOf(SSMLInfoStruct** list) {
+    while (*list != nullptr) list = &(*list)->next;
+    return list;
 }
 
 std::string phoneName(const char* entry) {
@@ -96,6 +108,79 @@ void append_english_labels(char* const* entries, int count, std::vector<std::str
         const char* at = std::strstr(entries[i], "AAA;");
         if (at != nullptr) labels.emplace_back(at + 4);
     }
+}
+
+void english_fragment_records(const core_type::fragment& fragment, char lang, std::vector<Xlab>& records) {
+    std::string text = fragment.text;
+    const bool ssml = !fragment.ssml.empty();
+    SSMLInfoStruct* list = nullptr;
+    if (ssml) convert_ssml_info(fragment.ssml, &list);
+    eng_preprocess_ssml(text, lang, ssml ? &list : nullptr);
+    int* tokens = newTokenBuffer();
+    int token_count = 0;
+    int count = 0;
+    char** out = nullptr;
+    if (!text.empty()) {
+        out = ssml ? flite_hts_engine_synthesize_ssml(nullptr, text.c_str(), &count, tokens, &token_count, lang, list)
+                   : Flite_HTS_Engine_synthesize(nullptr, text.c_str(), &count, tokens, &token_count, lang);
+    } else {
+        delete_ssml_info(list);
+    }
+    std::vector<Xlab> fresh;
+    process_eng_xlabs(out, count, tokens, fresh);
+    records.insert(records.end(), fresh.begin(), fresh.end());
+}
+
+EnglishVoiceText::~EnglishVoiceText() { delete_ssml_info(list_); }
+
+void EnglishVoiceText::add(const core_type::fragment& fragment) {
+    std::string text = fragment.text;
+    const bool ssml = !fragment.ssml.empty();
+    SSMLInfoStruct* list = nullptr;
+    if (ssml) convert_ssml_info(fragment.ssml, &list);
+    eng_preprocess_ssml(text, 'e', ssml ? &list : nullptr);
+    if (text.empty()) {
+        delete_ssml_info(list);
+        return;
+    }
+    ssml_ = ssml_ || ssml;
+    if (!text_.empty()) {
+        text_ += ' ';
+        // The joining blank has its own (empty) node so that the list stays one node per byte.
+        if (ssml_) *tailOf(&list_) = static_cast<SSMLInfoStruct*>(std::calloc(1, sizeof(SSMLInfoStruct)));
+    }
+    text_ += text;
+    *tailOf(&list_) = list;
+}
+
+void EnglishVoiceText::labels(const std::string& document_break_strength, const std::string& document_break_time,
+                              std::vector<std::string>& labels, std::vector<Xlab>& records) {
+    if (text_.empty()) return;
+    std::vector<std::string> sentences;
+    std::vector<SSMLInfoStruct*> lists;
+    SSMLInfoStruct* list = list_;
+    list_ = nullptr;
+    eng_pre_split_sentence(text_, ssml_ ? list : nullptr, sentences, lists);
+    if (!ssml_) delete_ssml_info(list);
+    for (size_t i = 0; i < sentences.size(); ++i) {
+        SSMLInfoStruct* own = i < lists.size() ? lists[i] : nullptr;
+        int* tokens = newTokenBuffer();
+        int token_count = 0;
+        int count = 0;
+        char** out = ssml_ ? flite_hts_engine_synthesize_ssml(nullptr, sentences[i].c_str(), &count, tokens,
+                                                              &token_count, 101, own)
+                           : Flite_HTS_Engine_synthesize(nullptr, sentences[i].c_str(), &count, tokens, &token_count, 101);
+        append_english_labels(out, count, labels);
+        const size_t first = records.size();
+        process_eng_xlabs(out, count, tokens, records);
+        if (i == 0 && first < records.size()) {
+            records[first].ssml_break_strength = document_break_strength;
+            records[first].ssml_break_time = document_break_time;
+        }
+    }
+    // Lists of sentences that were not analysed (none: one per sentence) are released here.
+    for (size_t i = sentences.size(); i < lists.size(); ++i) delete_ssml_info(lists[i]);
+    text_.clear();
 }
 
 }  // namespace front

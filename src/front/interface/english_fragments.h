@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "front-english/ssml_info.h"
+#include "front/utils/core_types.h"
 #include "front/interface/xlab.h"
 #include "front/utils/ssml_info.h"
 
@@ -24,5 +25,35 @@ int process_eng_xlabs(char** entries, int count, int* token_buffer, std::vector<
 // English voice: appends, for each of the `count` full-context entries, the text after its first
 // "AAA;" (an entry without it gives no label).
 void append_english_labels(char* const* entries, int count, std::vector<std::string>& labels);
+
+// English fragment of a Mandarin or HMM voice (`lang` is the voice language): preprocessed, analysed
+// by the English front end and appended to `records` as context records. A fragment with SSML records
+// carries them to the English front end; one without takes the plain path.
+void english_fragment_records(const core_type::fragment& fragment, char lang, std::vector<Xlab>& records);
+
+// The English text of an English voice's request, gathered fragment by fragment, with its per-byte
+// SSML list when the request was SSML.
+class EnglishVoiceText {
+public:
+    EnglishVoiceText() = default;
+    ~EnglishVoiceText();
+    EnglishVoiceText(const EnglishVoiceText&) = delete;
+    EnglishVoiceText& operator=(const EnglishVoiceText&) = delete;
+
+    // Preprocesses the fragment and keeps its text (fragments are joined by a blank).
+    void add(const core_type::fragment& fragment);
+    bool empty() const { return text_.empty(); }
+
+    // Cuts the kept text into sentences and appends, per sentence, the English front end's labels
+    // and context records; the first record takes the document's break strength and time. Nothing
+    // is appended when no text was kept.
+    void labels(const std::string& document_break_strength, const std::string& document_break_time,
+                std::vector<std::string>& labels, std::vector<Xlab>& records);
+
+private:
+    std::string text_;
+    SSMLInfoStruct* list_ = nullptr;  // owned; one node per byte of text_ for SSML input
+    bool ssml_ = false;
+};
 
 }  // namespace front

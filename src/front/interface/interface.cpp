@@ -4,12 +4,16 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <mutex>
+#include <optional>
 
 #include "common/log.h"
 #include "front/cws/rnn_cws.h"
 #include "front/g2p/g2p.h"
 #include "front/interface/boundary_repairs.h"
+#include "front-english/eng_entry.h"
 #include "front/interface/driver_steps.h"
+#include "front/interface/english_fragments.h"
 #include "front/interface/fragments.h"
 #include "front/interface/front_container.h"
 #include "front/prosody/tiny_crf.h"
@@ -19,23 +23,50 @@
 #include "front/tn/tn_model.h"
 #include "front/utils/util_strings.h"
 
+namespace {
+
+// Analysers alive in the process; the English front end runs while there is one.
+std::mutex ta_mutex;
+int ta_num = 0;
+
+void count_analyser(const char* eng) {
+    std::lock_guard<std::mutex> lock(ta_mutex);
+    if (ta_num == 0) {
+        if (eng != nullptr) {
+            initeng_new(eng);
+        } else {
+            InitEng();
+        }
+    }
+    ++ta_num;
+}
+
+}  // namespace
+
 text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
-    (void)eng;
     text_analyzer_in(buf, len);
+    count_analyser(eng);
 }
 
 text_analyzer::text_analyzer(const char* path, const char* eng) {
-    (void)eng;
     std::ifstream in(path ? path : "", std::ios::binary);
     if (!in) {
         TTS_LOG("Cannot open front model %s", path ? path : "(null)");
-        return;
+    } else {
+        const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        text_analyzer_in(bytes.data(), static_cast<long>(bytes.size()));
     }
-    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    text_analyzer_in(bytes.data(), static_cast<long>(bytes.size()));
+    count_analyser(eng);
 }
 
-text_analyzer::~text_analyzer() { release(); }
+text_analyzer::~text_analyzer() {
+    release();
+    std::lock_guard<std::mutex> lock(ta_mutex);
+    if (--ta_num < 1) {
+        FreeEng();
+        ta_num = 0;
+    }
+}
 
 void text_analyzer::release() {
     t2s_.reset();
@@ -114,12 +145,17 @@ void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_
     std::vector<std::vector<vyn::tts::Putonghua::SSMLInfo>> infos;
     std::vector<vyn::tts::Putonghua::SSMLInfo> records_of_text = fragment.ssml;
     // SSML fragments carry one record per character; one that does not is read as plain text.
-    bool ssml = !fragment.ssml.empty() && cws_->segment(text, sentences, records_of_text, infos);
-    if (!ssml) {
-        infos.clear();
-        cws_->segment(text, sentences);
+    bool ssml = false;
+    {
+        front::StageClock clock(time_of(&front::StageTimes::segmentation));
+        ssml = !fragment.ssml.empty() && cws_->segment(text, sentences, records_of_text, infos);
+        if (!ssml) {
+            infos.clear();
+            cws_->segment(text, sentences);
+        }
     }
     auto pronounce = [&] {
+        front::StageClock clock(time_of(&front::StageTimes::pronunciation));
         if (!ssml) {
             g2p_->get_phonemes(sentences);
         } else if (!g2p_->get_phonemes(sentences, infos)) {
@@ -127,6 +163,7 @@ void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_
         }
     };
     if (crf_) {
+        front::StageClock clock(time_of(&front::StageTimes::phrasing));
         for (size_t i = 0; i < sentences.size(); ++i) {
             if (ssml && i < infos.size()) {
                 crf_->parse(sentences[i], infos[i]);
@@ -136,13 +173,18 @@ void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_
             front::crf_repair_inner_ends(sentences[i]);
             front::crf_repair_short_phrases(sentences[i]);
         }
+    }
+    if (crf_) {
         pronounce();
     } else if (deep_) {
         std::vector<std::vector<core_type::word>> phrased;
-        if (ssml) {
-            deep_->inference(sentences, infos, phrased);
-        } else {
-            deep_->inference(sentences, phrased);
+        {
+            front::StageClock clock(time_of(&front::StageTimes::phrasing));
+            if (ssml) {
+                deep_->inference(sentences, infos, phrased);
+            } else {
+                deep_->inference(sentences, phrased);
+            }
         }
         pronounce();
         for (size_t i = 0; i < sentences.size() && i < phrased.size(); ++i) g2p_->merge_core_type(sentences[i], phrased[i]);
@@ -151,6 +193,7 @@ void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_
         // No prosody model ("v0.5.0"): the words keep the boundaries of segmentation.
         pronounce();
     }
+    front::StageClock clock(time_of(&front::StageTimes::labels));
     front::boundary_passes(sentences, index + 1 == count, english_next);
     utterance.insert(utterance.end(), sentences.begin(), sentences.end());
     front::getChsXlabs(sentences, records);
@@ -173,6 +216,8 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
         labels.clear();
         return;
     }
+    std::optional<front::StageClock> normalising;
+    normalising.emplace(time_of(&front::StageTimes::normalisation));
     const std::string request = text;
     alignment.clear();
     front::init_alignment_info(alignment, text);
@@ -193,7 +238,6 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     std::vector<front::Xlab> records;
     if (lang != 'e') records.emplace_back("sil");
 
-    // SSML: the text content of the document is read; its settings are not carried yet.
     std::string spoken = request;
     const std::string marked = filtered;
     bool ssml = false;
@@ -241,13 +285,24 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     }
     text = spoken;
     front::finish_alignment(alignment);
+    normalising.reset();
     if (mode == 1) return;
 
     for (auto& piece : pieces) piece.num_syllables = g2p_->get_num_syllables(piece.norm_text);
     labels.clear();
     std::vector<std::vector<core_type::word>> utterance;
+    front::EnglishVoiceText english_text;
     for (size_t f = 0; f < fragments.size(); ++f) {
-        if (fragments[f].is_english) continue;
+        if (fragments[f].is_english) {
+            front::StageClock clock(time_of(&front::StageTimes::english));
+            if (lang == 'e') {
+                english_text.add(fragments[f]);
+            } else {
+                front::english_fragment_records(fragments[f], lang, records);
+                front::propagate_break_fields(records);
+            }
+            continue;
+        }
         const bool english_next = f + 1 < fragments.size() && fragments[f + 1].is_english;
         mandarin_fragment(fragments[f], f, fragments.size(), english_next, records, utterance);
     }
@@ -259,11 +314,18 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     }
     front::erhua_correction(piece_texts, counts, utterance);
     for (size_t i = 0; i < pieces.size(); ++i) pieces[i].num_syllables = counts[i];
+    const std::string document_strength = vyn::str::wcstombs(document.brk.strength, vyn::str::eUTF8);
+    const std::string document_time = vyn::str::wcstombs(document.brk.time, vyn::str::eUTF8);
     if (lang == 'e') {
-        labels.emplace_back(front::kDefaultEnglishLabel);
+        front::StageClock clock(time_of(&front::StageTimes::english));
+        if (english_text.empty()) {
+            labels.emplace_back(front::kDefaultEnglishLabel);
+        } else {
+            english_text.labels(document_strength, document_time, labels, records);
+        }
     } else {
-        front::finish_records(records, vyn::str::wcstombs(document.brk.strength, vyn::str::eUTF8),
-                              vyn::str::wcstombs(document.brk.time, vyn::str::eUTF8), labels);
+        front::StageClock clock(time_of(&front::StageTimes::labels));
+        front::finish_records(records, document_strength, document_time, labels);
     }
     if (records_out != nullptr) *records_out = records;
 }

@@ -2,9 +2,11 @@
 // model container and turns one request text into one full-context label per phone.
 //
 // Stages: filtering, SSML detection, character conversion and normalisation, fragments, segmentation,
-// prosodic phrasing (CRF or deep model), pronunciation, boundary repairs, context records and labels.
-// Not yet part of it: the English front end (English fragments give no records; an English voice
-// gets the default English label).
+// prosodic phrasing (CRF or deep model), pronunciation, boundary repairs, the English front end for
+// English fragments, context records and labels.
+//
+// The English front end is process-wide: the first analyser of the process starts it and the last
+// one to go stops it (construction and destruction may run on any thread).
 #pragma once
 
 #include <memory>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "front/interface/input_filter.h"
+#include "front/interface/stage_times.h"
 #include "front/interface/xlab.h"
 #include "front/tn/norm_piece.h"
 #include "front/utils/core_types.h"
@@ -36,7 +39,7 @@ class ZhPlDeepModel;
 class text_analyzer {
 public:
     // Reads the container; the buffer stays the caller's and may be released afterwards. `eng` names
-    // English front-end data (unused in this build).
+    // English front-end data, read only when this is the first analyser of the process.
     text_analyzer(const char* buf, long len, const char* eng);
     // Reads a container file.
     text_analyzer(const char* path, const char* eng);
@@ -77,7 +80,11 @@ public:
                        std::vector<core_type::norm_piece>& pieces, std::vector<struct FastSpeechFeat>& feats,
                        char lang, std::vector<front::Xlab>* xlabs, front::Alignment& alignment);
 
+    // Stage times of later analyses are added to *times (null stops it); the record stays the caller's.
+    void set_stage_times(front::StageTimes* times) { times_ = times; }
+
 private:
+    double* time_of(double front::StageTimes::*stage) { return times_ != nullptr ? &(times_->*stage) : nullptr; }
     void text_analyzer_in(const char* buf, long len);
     void release();
     void mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count, bool english_next,
@@ -92,4 +99,5 @@ private:
     std::unique_ptr<g2p::g2p_model> g2p_;
     std::string version_;
     bool ok_ = false;
+    front::StageTimes* times_ = nullptr;
 };

@@ -105,8 +105,13 @@ void lstm_gate_product(const float* x, float* gates, int batch, int gateCols, in
     gateProduct<8>(x, gates, batch, gateCols, inputLen, batchStride, weightsC, weightScales, bias, inputC);
 }
 
-void lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* scratch) {
-    const int n = batch * h;
+namespace {
+
+// One cell step over the gathered gate rows S0..S3 and the cell state S6 (scratch holds S0..S6, n
+// values each): S5 becomes the output, S6 the new cell state. `mixCell` may blend the new cell state
+// (S5 at that point) with the old one (S6) before the output is formed.
+template <typename MixCell>
+void cellStep(int n, float* scratch, MixCell mixCell) {
     float* S0 = scratch;
     float* S1 = S0 + n;
     float* S2 = S1 + n;
@@ -114,7 +119,6 @@ void lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* s
     float* S4 = S3 + n;
     float* S5 = S4 + n;
     float* S6 = S5 + n;
-    gather(batch, h, rowWidth, batchStride, hc, scratch);
     MatAddConst(S2, 1.0f, n);
     recurrent_activation(S2, n);
     std::memcpy(S4, S6, sizeof(float) * n);
@@ -124,38 +128,30 @@ void lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* s
     std::memcpy(S5, S1, sizeof(float) * n);
     MatMulCoef(S5, S0, n);
     myblas::sxpy(n, S4, S5);
+    mixCell(S5, S6);
     recurrent_activation(S3, n);
     std::memcpy(S6, S5, sizeof(float) * n);
     activation(S5, n);
     MatMulCoef(S5, S3, n);
+}
+
+}  // namespace
+
+void lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* scratch) {
+    const int n = batch * h;
+    gather(batch, h, rowWidth, batchStride, hc, scratch);
+    cellStep(n, scratch, [](float*, const float*) {});
     scatter(batch, h, rowWidth, batchStride, hc, scratch);
 }
 
 void zoneout_lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* scratch, float z,
                     float oneMinusZ, const float* hPrev) {
     const int n = batch * h;
-    float* S0 = scratch;
-    float* S1 = S0 + n;
-    float* S2 = S1 + n;
-    float* S3 = S2 + n;
-    float* S4 = S3 + n;
-    float* S5 = S4 + n;
-    float* S6 = S5 + n;
     gather(batch, h, rowWidth, batchStride, hc, scratch);
-    MatAddConst(S2, 1.0f, n);
-    recurrent_activation(S2, n);
-    std::memcpy(S4, S6, sizeof(float) * n);
-    MatMulCoef(S4, S2, n);
-    recurrent_activation(S0, n);
-    activation(S1, n);
-    std::memcpy(S5, S1, sizeof(float) * n);
-    MatMulCoef(S5, S0, n);
-    myblas::sxpy(n, S4, S5);
-    for (int k = 0; k < n; ++k) S5[k] = (z * S6[k]) + S5[k] * oneMinusZ;
-    recurrent_activation(S3, n);
-    std::memcpy(S6, S5, sizeof(float) * n);
-    activation(S5, n);
-    MatMulCoef(S5, S3, n);
+    cellStep(n, scratch, [&](float* cell, const float* old) {
+        for (int k = 0; k < n; ++k) cell[k] = (z * old[k]) + cell[k] * oneMinusZ;
+    });
+    float* S5 = scratch + 5 * n;
     for (int b = 0; b < batch; ++b) {
         const float* hp = hPrev + static_cast<long>(b) * batchStride;
         float* o = S5 + static_cast<long>(b) * h;

@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include <cstdlib>
+
+#include "front-english/eng_entry.h"
+#include "front/interface/english_fragments.h"
 #include "front/interface/front_end.h"
 #include "front/interface/interface.h"
 #include "small_front_model.h"
@@ -140,9 +145,52 @@ TEST(TextAnalyzer, NothingToSayAndModes) {
     EXPECT_EQ(fragments_only.labels, std::vector<std::string>{"old"});
     EXPECT_EQ(fragments_only.fragments.size(), 1u);
 
-    const Analysis english = analyse(ta, "hello world", 'e');
-    ASSERT_EQ(english.labels.size(), 1u);
-    EXPECT_EQ(english.labels[0].substr(0, 10), "ay^d-pau+x");
+    // An English voice whose request keeps no English text gets the one default label.
+    const Analysis no_english = analyse(ta, "你好。", 'e');
+    ASSERT_EQ(no_english.labels.size(), 1u);
+    EXPECT_EQ(no_english.labels[0].substr(0, 10), "ay^d-pau+x");
+}
+
+TEST(TextAnalyzer, EnglishVoiceTakesTheEnglishFrontEndsLabels) {
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    const Analysis r = analyse(ta, "Hello world. Good morning.", 'e');
+    // The same sentences straight through the English front end, one call per sentence.
+    std::vector<std::string> want;
+    for (const char* sentence : {"Hello world.", " Good morning."}) {
+        int count = 0, token_count = 0;
+        std::vector<int> tokens(1000);
+        char** out = Flite_HTS_Engine_synthesize(nullptr, sentence, &count, tokens.data(), &token_count, 'e');
+        ASSERT_NE(out, nullptr) << sentence;
+        front::append_english_labels(out, count, want);
+        for (int i = 0; i < count + 4; ++i) std::free(out[i]);
+        std::free(out);
+    }
+    EXPECT_EQ(r.labels, want);
+    ASSERT_EQ(r.records.size(), r.labels.size()) << "one record per phone";
+    for (const auto& l : r.labels) EXPECT_EQ(l.find("AAA;"), std::string::npos) << l;
+}
+
+TEST(TextAnalyzer, EnglishFrontEndLivesWhileAnyAnalyserDoes) {
+    const auto model = frontModel(false);
+    ASSERT_EQ(getEngV(), nullptr) << "no analyser is alive between tests";
+    auto first = std::make_unique<text_analyzer>(model.data(), static_cast<long>(model.size()), nullptr);
+    cst_voice* const voice = getEngV();
+    ASSERT_NE(voice, nullptr);
+    auto second = std::make_unique<text_analyzer>(model.data(), static_cast<long>(model.size()), nullptr);
+    EXPECT_EQ(getEngV(), voice) << "started once";
+    first.reset();
+    EXPECT_EQ(getEngV(), voice) << "the second analyser still needs it";
+    EXPECT_GT(analyse(*second, "Good morning.", 'e').labels.size(), 5u);
+    second.reset();
+    EXPECT_EQ(getEngV(), nullptr) << "stopped with the last analyser";
+    // A damaged container still counts: the English front end follows the analyser's life.
+    {
+        text_analyzer damaged("", 0, nullptr);
+        EXPECT_FALSE(damaged.ok());
+        EXPECT_NE(getEngV(), nullptr);
+    }
+    EXPECT_EQ(getEngV(), nullptr);
 }
 
 TEST(TextAnalyzer, UnreadableContainersGiveNoLabels) {

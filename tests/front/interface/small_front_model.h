@@ -29,8 +29,8 @@ inline std::string t2sBlock() {
     return w.str();
 }
 
-// A segmenter that cuts by its lexicon alone.
-inline std::string cwsBlock() {
+// A segmenter that cuts by its lexicon alone: one-wide embedding and GRU, the full tag set.
+inline std::string lexiconCwsBlock(std::vector<tts::tools::CwsLexiconWord> lexicon) {
     tts::tools::CwsBlock b;
     b.embeddingSize = 1;
     b.hidden = 1;
@@ -44,11 +44,13 @@ inline std::string cwsBlock() {
     b.forwardCell = tts::tools::GruCellFloats(1, 1).values;
     b.backwardCell = b.forwardCell;
     b.vocab = {{"_w", 2}, {"_n", 2}, {"_ns", 2}, {"_def", 2}};
-    b.lexicon = {{"你好", 0, 26}, {"世界", 0, 26}, {"，", 0, 60}, {"。", 0, 60}};
+    b.lexicon = std::move(lexicon);
     ByteWriter w;
     require(tts::tools::writeCwsBlock(w, b), "segmenter");
     return w.str();
 }
+
+inline std::string cwsBlock() { return lexiconCwsBlock({{"你好", 0, 26}, {"世界", 0, 26}, {"，", 0, 60}, {"。", 0, 60}}); }
 
 // Four classes and no features: every word gets "B0".
 inline std::string crfBlock() {

@@ -1,0 +1,84 @@
+// The built-in voices through the exported functions: good containers of the right kind and language,
+// and each voice speaks a sentence with a plausible length and level.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ttsengine.h"
+#include "writers/byte_writer.h"
+
+namespace {
+
+const std::string kVoices = TTS_VOICES_DIR;
+
+std::vector<char> builtFile(const std::string& name) {
+    std::vector<char> bytes;
+    EXPECT_TRUE(tts::tools::readFile(kVoices + "/" + name, bytes)) << name;
+    return bytes;
+}
+
+TEST(BuiltVoices, AcousticContainersAreGoodNeuralVoices) {
+    for (const auto& [name, language] : {std::pair{"mandarin.acoustic", 'c'}, std::pair{"english.acoustic", 'e'}}) {
+        std::vector<char> bytes = builtFile(name);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(checkModelFile(bytes.data(), static_cast<long>(bytes.size())), 0) << name;
+        const std::string info = getModelFileInformation(bytes.data(), static_cast<long>(bytes.size()));
+        EXPECT_NE(info.find("does not sound like speech"), std::string::npos) << info;
+        const size_t types = 4 + info.size() + 128 + 8;
+        ASSERT_LT(types + 1, bytes.size());
+        EXPECT_EQ(bytes[types], 0) << name << ": neural voice";
+        EXPECT_EQ(bytes[types + 1], language) << name;
+    }
+}
+
+std::vector<short> speak(void* h, const std::string& text) {
+    std::vector<short> samples;
+    std::vector<char> buf(8192);
+    const char* t = text.c_str();
+    for (;;) {
+        int len = static_cast<int>(buf.size());
+        synthesis(h, t, buf.data(), len);
+        t = "";
+        if (len <= 0) break;
+        const size_t at = samples.size();
+        samples.resize(at + static_cast<size_t>(len) / 2);
+        std::memcpy(samples.data() + at, buf.data(), static_cast<size_t>(len) / 2 * 2);
+    }
+    return samples;
+}
+
+TEST(BuiltVoices, EachVoiceSpeaksWithPlausibleTimingAndLevel) {
+    const struct {
+        const char* voice;
+        const char* text;
+        int syllables;
+    } cases[] = {
+        {"mandarin", "我们一起去银行办事，长大以后想当校长。", 17},
+        {"english", "The cat sat on the mat, and the dog ran away.", 12},
+    };
+    for (const auto& c : cases) {
+        const std::string front = kVoices + "/" + c.voice + ".front", acoustic = kVoices + "/" + c.voice + ".acoustic";
+        void* h = addNewModel(front.c_str(), acoustic.c_str());
+        ASSERT_NE(h, nullptr) << c.voice;
+        const std::vector<short> s = speak(h, c.text);
+        // The duration network gives about 0.1 to 0.35 s per syllable, pauses included.
+        const double seconds = static_cast<double>(s.size()) / 16000.0;
+        EXPECT_GT(seconds, 0.1 * c.syllables) << c.voice;
+        EXPECT_LT(seconds, 0.35 * c.syllables) << c.voice;
+        EXPECT_FLOAT_EQ(getTotalTime(h), static_cast<float>(seconds)) << c.voice;
+        double energy = 0.0;
+        int clipped = 0;
+        for (short v : s) {
+            energy += static_cast<double>(v) * v;
+            clipped += (v == 32767 || v == -32768) ? 1 : 0;
+        }
+        EXPECT_GT(std::sqrt(energy / static_cast<double>(s.size())), 100.0) << c.voice << ": silent";
+        EXPECT_EQ(clipped, 0) << c.voice;
+        finalize(h);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,28 @@
+// The acoustic model container of a built-in neural voice: a duration network and an acoustic network
+// of realistic size over the compiled-in question set of the language, with deterministic weights.
+//
+// No trained model ships. The weights are seeded values, except a few units set by hand from the
+// question set's centre-phone questions, so that the voice gives phone-dependent durations, voiced
+// frames on vowels, noise on unvoiced consonants and near-silence on pauses: the pipeline runs on
+// plausible values, but the result does not sound like speech.
+#pragma once
+
+#include <vector>
+
+namespace tts::voices {
+
+struct NetworkSizes {
+    int durationHidden = 128;  // fully connected ReLU layer of the duration network
+    int durationCells = 64;    // its LSTM
+    int acousticHidden = 256;  // fully connected ReLU layer of the acoustic network
+    int acousticCells = 128;   // its LSTM
+};
+
+// The neural model data (header records and both networks) for language 'c' or 'e'; empty for any
+// other language.
+std::vector<char> buildNeuralModelData(char language, const NetworkSizes& sizes = {});
+
+// The whole container (model type 0) around it, with an information block naming the voice.
+std::vector<char> buildNeuralVoice(char language, const NetworkSizes& sizes = {});
+
+}  // namespace tts::voices

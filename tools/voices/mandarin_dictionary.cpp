@@ -1,0 +1,83 @@
+#include "mandarin_dictionary.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <memory>
+
+
+#include "writers/byte_writer.h"
+
+namespace tts::voices {
+
+namespace {
+
+std::vector<std::string_view> splitOn(std::string_view s, char sep) {
+    std::vector<std::string_view> out;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = s.find(sep, from);
+        out.push_back(s.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return out;
+        from = at + 1;
+    }
+}
+
+bool setError(std::string* error, const std::string& what) {
+    if (error) *error = what;
+    return false;
+}
+
+// One zstd frame, decompressed in steps (the frame need not record its size).
+bool inflate(const std::vector<char>& in, std::string& out) {
+    std::unique_ptr<ZSTD_DStream, size_t (*)(ZSTD_DStream*)> ds(ZSTD_createDStream(), &ZSTD_freeDStream);
+    if (!ds || ZSTD_isError(ZSTD_initDStream(ds.get()))) return false;
+    std::vector<char> chunk(ZSTD_DStreamOutSize());
+    ZSTD_inBuffer src{in.data(), in.size(), 0};
+    size_t left = 1;
+    while (src.pos < src.size || left != 0) {
+        ZSTD_outBuffer dst{chunk.data(), chunk.size(), 0};
+        const size_t before = src.pos;
+        left = ZSTD_decompressStream(ds.get(), &dst, &src);
+        if (ZSTD_isError(left)) return false;
+        out.append(chunk.data(), dst.pos);
+        if (left == 0) return src.pos == src.size;  // one frame, nothing after it
+        if (dst.pos == 0 && src.pos == before) return false;  // truncated
+    }
+    return left == 0;
+}
+
+}  // namespace
+
+bool parseMandarinDictionary(std::string_view text, MandarinDictionary& out, std::string* error) {
+    out = {};
+    size_t lineNo = 0;
+    for (std::string_view line : splitOn(text, '\n')) {
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string_view> f = splitOn(line, '\t');
+        if (f.size() != 4 || (f[0] != "c" && f[0] != "w") || f[1].empty() || f[2].empty() || f[3].empty())
+            return setError(error, "line " + std::to_string(lineNo) + ": not a dictionary entry");
+        DictionaryEntry e;
+        e.text = std::string(f[1]);
+        e.tag = std::string(f[3]);
+        for (std::string_view s : splitOn(f[2], ' '))
+            if (!s.empty()) e.syllables.emplace_back(s);
+        (f[0] == "c" ? out.chars : out.words).push_back(std::move(e));
+    }
+    return true;
+}
+
+bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, std::string* error) {
+    std::vector<char> bytes;
+    if (!tts::tools::readFile(path, bytes)) return setError(error, "cannot read " + path);
+    static const unsigned char kMagic[4] = {0x28, 0xb5, 0x2f, 0xfd};  // a zstd frame's first bytes
+    if (bytes.size() >= 4 && std::equal(kMagic, kMagic + 4, reinterpret_cast<const unsigned char*>(bytes.data()))) {
+        std::string text;
+        if (!inflate(bytes, text)) return setError(error, path + ": damaged zstd frame");
+        return parseMandarinDictionary(text, out, error);
+    }
+    return parseMandarinDictionary(std::string_view(bytes.data(), bytes.size()), out, error);
+}
+
+}  // namespace tts::voices
