@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "cws_fixture.h"
 #include "front/interface/interface.h"
 #include "front/prosody/fastspeech_feat.h"
 #include "small_front_model.h"
@@ -18,9 +17,9 @@ namespace {
 
 using tts::tools::ByteWriter;
 
-// The deep tagger's analyser segments with the smallest segmenter, whose lexicon holds only the
-// comma: the characters between punctuation form one word that the tagger may cut (the small model's
-// lexicon words are fixed ones, which it never cuts inside).
+// The deep tagger's analyser segments with a lexicon of punctuation alone: the characters between
+// punctuation form one word that the tagger may cut (the small model's lexicon words are fixed ones,
+// which it never cuts inside).
 std::vector<char> container(const std::string& version, const std::string& prosodyName, const std::string& prosody,
                             bool zstd) {
     tts::tools::FrontModelBlocks b;
@@ -33,7 +32,8 @@ std::vector<char> container(const std::string& version, const std::string& proso
         if (tn::tn_model::hasClassifiers(version)) tn.u32(0).i32(0);
         b.normalisation = tn.str();
     }
-    b.segmentation = prosodyName.empty() ? small_model::cwsBlock() : front_test::cwsBlock();
+    b.segmentation = prosodyName.empty() ? small_model::cwsBlock()
+                                          : small_model::lexiconCwsBlock({{"，", 0, 60}, {"。", 0, 60}});
     b.prosodyName = prosodyName;
     b.prosody = prosody;
     b.pronunciation = small_model::g2pBlock(version);
