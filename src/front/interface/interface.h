@@ -74,6 +74,11 @@ public:
     void ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
             std::vector<std::string>& labels, char lang, front::Alignment& alignment,
             std::vector<front::Xlab>* records = nullptr);
+    // ta into labels of its own, turned into FastSpeech records appended to `feats` (see
+    // front/prosody/fastspeech_feat.h): Mandarin records for lang 'c', English ones for any other.
+    void ta_fastspeech(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
+                       std::vector<core_type::norm_piece>& pieces, std::vector<struct FastSpeechFeat>& feats,
+                       char lang, std::vector<front::Xlab>* xlabs, front::Alignment& alignment);
 
     // Stage times of later analyses are added to *times (null stops it); the record stays the caller's.
     void set_stage_times(front::StageTimes* times) { times_ = times; }

@@ -6,6 +6,7 @@
 
 #include "common/log.h"
 #include "front/utils/ssml_utils.h"
+#include "front/utils/tiny_utf8.h"
 
 namespace tiny_crf {
 namespace {
@@ -226,7 +227,8 @@ void tiny_crf_model::decode(std::vector<core_type::word>& words,
         const int code = boundaryCode(names[i]);
         if (code >= 0) w.boundary = static_cast<uint8_t>(code);
         if (!records) continue;
-        c += w.char_count;
+        // The records are one per character of the text: count them there, not in the 8-bit field.
+        c += tiny_utf8::tiny_utf8_len(w.text.c_str());
         if (w.pos != "w") anchor = static_cast<long>(i);
         if (c >= 0 && c < count && anchor >= 0) {
             const int b = breakCode((*records)[static_cast<size_t>(c)].brk.strength);

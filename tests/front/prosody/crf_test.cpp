@@ -387,6 +387,19 @@ TEST(CrfSsml, BreaksAndWordElementsAdjustCodes) {
         m.crf->parse(s2, r);
         EXPECT_EQ(s2[2].boundary, 12);
     }
+    // Records are found by the words' texts: a word of 257 characters, whose 8-bit count field
+    // reads 1, ends at record 256, not at record 0.
+    {
+        std::string longText;
+        for (int i = 0; i < 257; ++i) longText += "好";
+        std::vector<word> s = {makeWord(longText, 1, "a"), makeWord("音乐", 2, "n")};
+        std::vector<SSMLInfo> r(259);
+        r[0].brk.strength = L"strong";
+        r[258].brk.strength = L"medium";
+        m.crf->parse(s, r);
+        EXPECT_EQ(s[0].boundary, 1);
+        EXPECT_EQ(s[1].boundary, 11);
+    }
     // One record short: the adjustment needing it is skipped, the mismatch reported, codes stay.
     {
         auto s = sentence();

@@ -6,6 +6,7 @@
 #include <set>
 #include <thread>
 
+#include "front/prosody/pl_kernels.h"
 #include "front/prosody/task_pool.h"
 #include "front/prosody/zh_pl_deep_model.h"
 #include "front/utils/tiny_utf8.h"
@@ -419,14 +420,19 @@ TEST(DeepModel, TasksRunOnABoundedSetOfThreads) {
         std::mutex mu;
         std::set<std::thread::id> seen;
         std::vector<int> done(2000, 0);
+        size_t onTeams = 0;
         EXPECT_TRUE(runBoundedTasks(done.size(), threads, [&](size_t i) {
             std::lock_guard<std::mutex> lock(mu);
             seen.insert(std::this_thread::get_id());
             ++done[i];
+            // Every task, the calling thread's too, runs the layer kernels on its own thread.
+            if (!PlWorkerScope::active()) ++onTeams;
             return true;
         }));
         EXPECT_LE(seen.size(), static_cast<size_t>(threads));
         EXPECT_EQ(std::count(done.begin(), done.end(), 1), 2000);
+        EXPECT_EQ(onTeams, 0u);
+        EXPECT_FALSE(PlWorkerScope::active()) << "the calling thread opens teams again afterwards";
     }
     EXPECT_FALSE(runBoundedTasks(5, 2, [](size_t i) { return i != 3; }));
     EXPECT_TRUE(runBoundedTasks(0, 4, [](size_t) { return false; }));

@@ -2,6 +2,7 @@
 // across batch, grouping and threads, the quantiser and the row softmax.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstring>
@@ -189,6 +190,56 @@ TEST(PlLstm, SequencesAreIndependentAndStartFromZero) {
             s += m * layer.projection.data[u * 4 + k];
         }
         EXPECT_EQ(y[static_cast<size_t>(k)], s);
+    }
+}
+
+// The gate product of one step written out: each input row quantised with the scale
+// max|x| * (1/127) (in double, rounded to float) and codes truncated from x * (1/scale), the int32
+// sums of code products, then bias + (row scale * unit scale) * sum, all in single precision.
+TEST(PlLstm, GateProductIsItsFormulaBitForBit) {
+    const Weights w = randomWeights(20, 8, false, 61);
+    auto layer = load(w, false);
+    const int R = 4, K = w.K, N = 32, L = K + 5 * 8, ld = 2 * L;
+    std::vector<float> buf(static_cast<size_t>(R) * ld + L, 0.0f);
+    std::mt19937 rng(62);
+    std::uniform_real_distribution<float> u(-3.0f, 3.0f);
+    for (int r = 0; r < R; ++r) {
+        float* x = buf.data() + r * ld;
+        for (int k = 0; k < K; ++k) x[k] = r == 2 ? 0.0f : u(rng);  // row 2: all zero
+    }
+    buf[static_cast<size_t>(3) * ld] = -3.5f;  // row 3: its largest magnitude is negative
+    buf[static_cast<size_t>(3) * ld + 1] = 1e-30f;
+    const std::vector<float> inputs = buf;
+    std::vector<float> work(8 * R * 8);
+    std::vector<int8_t> xq(static_cast<size_t>(K));
+    float* G = buf.data() + L + K + 8;
+    pl_lstm_inference_blas(buf.data(), G, buf.data() + 20, work.data(), R, N, K, ld, L, layer->weights_q.data(),
+                           layer->weight_scales.data(), layer->bias.data, 8, xq.data());
+    for (int r = 0; r < R; ++r) {
+        const float* x = inputs.data() + r * ld;
+        float top = FLT_MIN;
+        for (int k = 0; k < K; ++k) top = std::max(top, std::fabs(x[k]));
+        const float sx = static_cast<float>(top * (1.0 / 127));
+        const float inv = 1.0f / sx;
+        std::vector<int> q(static_cast<size_t>(K));
+        for (int k = 0; k < K; ++k) {
+            // An all-zero row's scale is subnormal and its reciprocal infinite: 0 x inf, code 0.
+            const float v = x[k] * inv;
+            q[static_cast<size_t>(k)] = std::isnan(v) ? 0 : static_cast<int>(v);
+            ASSERT_LE(std::abs(q[static_cast<size_t>(k)]), 127);
+        }
+        for (int j = 0; j < N; ++j) {
+            int32_t acc = 0;
+            for (int k = 0; k < K; ++k) acc += layer->weights_q[static_cast<size_t>(j) * K + k] * q[static_cast<size_t>(k)];
+            const float step = sx * layer->weight_scales[static_cast<size_t>(j)];
+            const float product = step * static_cast<float>(acc);
+            const float expected = layer->bias.data[j] + product;
+            const float got = G[r * ld + j];
+            EXPECT_EQ(0, std::memcmp(&got, &expected, sizeof got)) << "row " << r << " unit " << j;
+            if (r == 2) {
+                EXPECT_EQ(got, layer->bias.data[j]);
+            }
+        }
     }
 }
 
