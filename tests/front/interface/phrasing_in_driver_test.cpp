@@ -25,13 +25,7 @@ std::vector<char> container(const std::string& version, const std::string& proso
     tts::tools::FrontModelBlocks b;
     b.version = version;
     b.t2s = small_model::t2sBlock();
-    if (!version.empty()) {
-        ByteWriter tn;
-        tn.block32(tn::builtin_symbol_text());
-        tn.block32(tn::builtin_normalization_text());
-        if (tn::tn_model::hasClassifiers(version)) tn.u32(0).i32(0);
-        b.normalisation = tn.str();
-    }
+    if (!version.empty()) b.normalisation = small_model::normalisationBlock(version);
     b.segmentation = prosodyName.empty() ? small_model::cwsBlock()
                                           : small_model::lexiconCwsBlock({{"，", 0, 60}, {"。", 0, 60}});
     b.prosodyName = prosodyName;

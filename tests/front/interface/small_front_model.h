@@ -85,18 +85,21 @@ inline std::string g2pBlock(const std::string& version) {
     return w.str();
 }
 
+// The built-in rule texts, as a versioned container carries them; the versions that carry number
+// classifiers get a classifier section without classifiers.
+inline std::string normalisationBlock(const std::string& version) {
+    ByteWriter tn;
+    tn.block32(tn::builtin_symbol_text());
+    tn.block32(tn::builtin_normalization_text());
+    if (tn::tn_model::hasClassifiers(version)) tn.u32(0).i32(0);
+    return tn.str();
+}
+
 inline std::vector<char> frontModel(bool zstd, const std::string& version = "") {
     tts::tools::FrontModelBlocks b;
     b.version = version;
     b.t2s = t2sBlock();
-    if (!version.empty()) {
-        // The built-in rule texts, as a versioned container carries them.
-        ByteWriter tn;
-        tn.block32(tn::builtin_symbol_text());
-        tn.block32(tn::builtin_normalization_text());
-        if (tn::tn_model::hasClassifiers(version)) tn.u32(0).i32(0);
-        b.normalisation = tn.str();
-    }
+    if (!version.empty()) b.normalisation = normalisationBlock(version);
     b.segmentation = cwsBlock();
     if (version != "v0.5.0") b.prosody = crfBlock();
     b.pronunciation = g2pBlock(version);
