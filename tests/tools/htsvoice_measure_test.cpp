@@ -81,6 +81,9 @@ TEST_F(ToyVoice, ExportReadsBackWithTheSameTreesAndDecodedDistributions) {
     ASSERT_TRUE(spectrum && lf0);
     EXPECT_EQ(spectrum->vectorLength, 13);
     EXPECT_TRUE(lf0->msd);
+    // The reference engine renders an LSP voice only when told its filter stage and gain form.
+    EXPECT_EQ(spectrum->option.rfind("ALPHA=", 0), 0u) << spectrum->option;
+    EXPECT_NE(spectrum->option.find(",GAMMA=1,LN_GAIN=1"), std::string::npos) << spectrum->option;
     ASSERT_EQ(spectrum->model.trees.size(), 5u);
     ASSERT_EQ(file.duration.trees.size(), 1u);
 

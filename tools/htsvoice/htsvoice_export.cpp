@@ -135,7 +135,15 @@ bool exportReferenceVoice(const tts::hts::_HTS_ModelSet& ms, const tts::hts::HTS
             "\nGV_OFF_CONTEXT:\nCOMMENT:\n";
     head += "[STREAM]\nVECTOR_LENGTH[MCP]:" + std::to_string(order + 1) + "\nVECTOR_LENGTH[LF0]:1\n";
     head += "IS_MSD[MCP]:0\nIS_MSD[LF0]:1\nNUM_WINDOWS[MCP]:3\nNUM_WINDOWS[LF0]:3\n";
-    head += "USE_GV[MCP]:0\nUSE_GV[LF0]:0\nOPTION[MCP]:" + options.spectrumOption + "\nOPTION[LF0]:\n";
+    std::string option = options.spectrumOption;
+    if (option.empty()) {
+        char alpha[32];
+        std::snprintf(alpha, sizeof alpha, "%g", static_cast<double>(g.alpha));
+        option = std::string("ALPHA=") + alpha;
+        if (g.stage > 0)
+            option += ",GAMMA=" + std::to_string(g.stage) + ",LN_GAIN=" + (g.use_log_gain ? "1" : "0");
+    }
+    head += "USE_GV[MCP]:0\nUSE_GV[LF0]:0\nOPTION[MCP]:" + option + "\nOPTION[LF0]:\n";
     head += "[POSITION]\nDURATION_PDF:" + range("DURATION_PDF") + "\nDURATION_TREE:" + range("DURATION_TREE") + "\n";
     for (const char* t : types) {
         const std::string T(t);

@@ -15,7 +15,10 @@ namespace tts::htsvoice {
 struct ExportOptions {
     std::string fullcontextFormat = "HTS_TTS_ENG";
     std::string fullcontextVersion = "1.0";
-    std::string spectrumOption = "ALPHA=0.0";  // OPTION[MCP]
+    // OPTION[MCP]; empty: the voice's own, "ALPHA=a" and for an LSP voice (stage above 0)
+    // ",GAMMA=s,LN_GAIN=0|1" (the reference engine names the filter stage GAMMA), so that the reference
+    // engine can also render the voice.
+    std::string spectrumOption;
 };
 
 // False when a model lacks a tree for a state or the file cannot be written.

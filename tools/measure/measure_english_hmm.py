@@ -266,6 +266,13 @@ def measure(args):
     os.makedirs(work, exist_ok=True)
     reexport = os.path.join(work, "reexport.htsvoice")
     run([export_tool, acoustic, reexport])
+    # For the tracks, the same voice without its filter options: told them, the reference engine adjusts
+    # the spectrum track it writes (gain and LSP form) for its own filter.
+    reexport_tracks = os.path.join(work, "reexport-tracks.htsvoice")
+    with open(reexport, "rb") as f:
+        data = re.sub(rb"OPTION\[MCP\]:[^\n]*", b"OPTION[MCP]:ALPHA=0.0", f.read(), count=1)
+    with open(reexport_tracks, "wb") as f:
+        f.write(data)
     nogv = os.path.join(work, "debian-nogv.htsvoice")
     without_gv(args.voice, nogv)
     with open(args.sentences) as f:
@@ -283,7 +290,13 @@ def measure(args):
     audio = synth = 0.0
     first_segment = []
     ref_words = 0
-    wav_kinds = ["ours"] + [r[0] for r in references] + ["hts_engine with GV, Debian voice"]
+    # Beside the references: hts_engine with GV on Debian's voice, and hts_engine rendering our own
+    # (converted, quantised) tables through its LSP filter, which tells the conversion's loss apart
+    # from our waveform generator's.
+    extra_wavs = [("hts_engine with GV, Debian voice", args.voice, ()),
+                  ("hts_engine -jm 0 -jf 0, re-exported voice (our tables, its LSP filter)", reexport,
+                   ("-jm", "0", "-jf", "0"))]
+    wav_kinds = ["ours"] + [r[0] for r in references] + [w[0] for w in extra_wavs]
     errors = {k: 0 for k in wav_kinds}
     transcripts = []
     for n, sentence in enumerate(sentences):
@@ -329,7 +342,7 @@ def measure(args):
                 tracks[r].add(ours_dur, ours_lf0, ours_cep, lengths, ref_lf0,
                               to_band(ref_mgc.reshape(len(ref_lf0), -1)))
             # Re-exported voice: the same tables, so durations and tracks must agree frame by frame.
-            rx_lengths, rx_leaves, rx_lf0, rx_spec = reference_segment(reexport, seg, f"{base}_rx{k}")
+            rx_lengths, rx_leaves, rx_lf0, rx_spec = reference_segment(reexport_tracks, seg, f"{base}_rx{k}")
             leaf_diff_rx += int(np.sum(ours_leaves != np.array(rx_leaves)))
             rx_states += len(ours_dur)
             rx_equal += int(np.sum(ours_dur == np.array(rx_lengths)))
@@ -344,8 +357,8 @@ def measure(args):
 
         # Intelligibility: whole utterances at 16 kHz.
         wavs = {"ours": base + "_ours.wav"}
-        lab = base + "_voiceform.lab"
-        for i, (name, voice, options) in enumerate(references + [(wav_kinds[-1], args.voice, ())]):
+        for i, (name, voice, options) in enumerate(references + extra_wavs):
+            lab = base + (".lab" if voice == reexport else "_voiceform.lab")
             run(["hts_engine", "-m", voice, *options, "-ow", f"{base}_w{i}_32k.wav", lab])
             run(["sox", f"{base}_w{i}_32k.wav", "-r", str(RATE), f"{base}_w{i}.wav"])
             wavs[name] = f"{base}_w{i}.wav"
