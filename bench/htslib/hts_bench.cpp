@@ -101,7 +101,7 @@ void BM_ReferenceEngineRealTimeFactor(benchmark::State& state) {
     tts::hts::_HTS_Engine* none = nullptr;
     const bool loaded = tts::hts::init_hts(bytes.data(), bytes.size(), global, ms, none, vocoder);
     const std::string dir = "/tmp/hts_bench_" + std::to_string(getpid());
-    const bool exported = loaded && exportReferenceVoice(ms, global, dir + ".htsvoice");
+    const bool exported = loaded && tts::htsvoice::exportReferenceVoice(ms, global, dir + ".htsvoice");
     tts::hts::free_hts(global, ms, none, vocoder);
     std::fflush(stdout);
     dup2(saved, 1);

@@ -66,7 +66,9 @@ protected:
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(voice->ok);
         dir = testing::TempDir() + "htsref_" + std::to_string(getpid()) + "_";
-        ASSERT_TRUE(exportReferenceVoice(voice->ms, voice->global, dir + "voice.htsvoice"));
+        tts::htsvoice::ExportOptions toy;
+        toy.fullcontextFormat = "TOY";
+        ASSERT_TRUE(tts::htsvoice::exportReferenceVoice(voice->ms, voice->global, dir + "voice.htsvoice", toy));
     }
     void TearDown() override {
         for (const char* f : {"voice.htsvoice", "seg.lab", "trace.txt", "lf0.bin", "mcp.bin"})

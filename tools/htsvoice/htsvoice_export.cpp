@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace tts::htsvoice {
+
 namespace {
 
 using tts::hts::_HTS_Model;
@@ -70,7 +72,8 @@ std::string treeText(const _HTS_Tree* t, int state, std::map<const _HTS_Question
 
 }  // namespace
 
-bool exportReferenceVoice(const tts::hts::_HTS_ModelSet& ms, const tts::hts::HTS_Global& g, const std::string& path) {
+bool exportReferenceVoice(const tts::hts::_HTS_ModelSet& ms, const tts::hts::HTS_Global& g, const std::string& path,
+                          const ExportOptions& options) {
     const int S = ms.nstate;
     const int order = ms.stream[0].vector_length / 3 - 1;
     std::string data;
@@ -128,10 +131,19 @@ bool exportReferenceVoice(const tts::hts::_HTS_ModelSet& ms, const tts::hts::HTS
     head += "SAMPLING_FREQUENCY:" + std::to_string(g.sampling_rate) + "\n";
     head += "FRAME_PERIOD:" + std::to_string(g.fperiod) + "\n";
     head += "NUM_STATES:" + std::to_string(S) + "\nNUM_STREAMS:2\nSTREAM_TYPE:MCP,LF0\n";
-    head += "FULLCONTEXT_FORMAT:TOY\nFULLCONTEXT_VERSION:1.0\nGV_OFF_CONTEXT:\nCOMMENT:\n";
+    head += "FULLCONTEXT_FORMAT:" + options.fullcontextFormat + "\nFULLCONTEXT_VERSION:" + options.fullcontextVersion +
+            "\nGV_OFF_CONTEXT:\nCOMMENT:\n";
     head += "[STREAM]\nVECTOR_LENGTH[MCP]:" + std::to_string(order + 1) + "\nVECTOR_LENGTH[LF0]:1\n";
     head += "IS_MSD[MCP]:0\nIS_MSD[LF0]:1\nNUM_WINDOWS[MCP]:3\nNUM_WINDOWS[LF0]:3\n";
-    head += "USE_GV[MCP]:0\nUSE_GV[LF0]:0\nOPTION[MCP]:ALPHA=0.0\nOPTION[LF0]:\n";
+    std::string option = options.spectrumOption;
+    if (option.empty()) {
+        char alpha[32];
+        std::snprintf(alpha, sizeof alpha, "%g", static_cast<double>(g.alpha));
+        option = std::string("ALPHA=") + alpha;
+        if (g.stage > 0)
+            option += ",GAMMA=" + std::to_string(g.stage) + ",LN_GAIN=" + (g.use_log_gain ? "1" : "0");
+    }
+    head += "USE_GV[MCP]:0\nUSE_GV[LF0]:0\nOPTION[MCP]:" + option + "\nOPTION[LF0]:\n";
     head += "[POSITION]\nDURATION_PDF:" + range("DURATION_PDF") + "\nDURATION_TREE:" + range("DURATION_TREE") + "\n";
     for (const char* t : types) {
         const std::string T(t);
@@ -146,3 +158,5 @@ bool exportReferenceVoice(const tts::hts::_HTS_ModelSet& ms, const tts::hts::HTS
                     std::fwrite(data.data(), 1, data.size(), f) == data.size();
     return std::fclose(f) == 0 && ok;
 }
+
+}  // namespace tts::htsvoice

@@ -1,0 +1,33 @@
+// ttsengine-htsexport: writes the decoded tables of a converted HMM voice (as our engine holds them after
+// loading) as a voice file of format 1.0, for the reference engine.
+//   ttsengine-htsexport ACOUSTIC OUT.htsvoice
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "hmm_run.h"
+#include "htsvoice_export.h"
+#include "writers/byte_writer.h"
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: ttsengine-htsexport ACOUSTIC OUT.htsvoice\n");
+        return 2;
+    }
+    std::vector<char> container, data;
+    std::string error;
+    if (!tts::tools::readFile(argv[1], container) || !tts::htsvoice::hmmVoiceData(container, data, error)) {
+        std::fprintf(stderr, "ttsengine-htsexport: %s: %s\n", argv[1], error.empty() ? "cannot read" : error.c_str());
+        return 1;
+    }
+    tts::htsvoice::HmmVoice voice;
+    if (!voice.load(std::move(data))) {
+        std::fprintf(stderr, "ttsengine-htsexport: %s: the voice data cannot be read\n", argv[1]);
+        return 1;
+    }
+    if (!tts::htsvoice::exportReferenceVoice(voice.ms, voice.global, argv[2])) {
+        std::fprintf(stderr, "ttsengine-htsexport: cannot export to %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
+}
