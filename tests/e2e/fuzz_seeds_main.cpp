@@ -18,6 +18,8 @@ namespace {
 std::vector<char> hmmVoice() {
     tts::tools::HtsToyVoiceOptions options;
     options.order = 12;
+    options.exi_lperiod = 80;  // pitch periods of 80 to 200 samples keep the pulse tables small
+    options.exi_hperiod = 200;
     const std::vector<char> data = tts::tools::writeHtsVoice(tts::tools::makeToyHtsVoice(options));
     tts::tools::ContainerParts parts;
     parts.information = tts::tools::informationBlock("seed", "1", "1.0", "toy HMM voice");
@@ -36,7 +38,8 @@ int main(int argc, char** argv) {
     }
     const std::string acoustic = std::string(argv[1]) + "/e2e_acoustic_container_fuzz/";
     const std::string front = std::string(argv[1]) + "/e2e_front_model_fuzz/";
-    const tts::voices::NetworkSizes tiny{8, 4, 8, 4};
+    // The smallest networks the builder makes: its hand-set units need 3 duration and 27 acoustic units.
+    const tts::voices::NetworkSizes tiny{3, 3, 27, 27};
     const struct {
         std::string path;
         std::vector<char> bytes;
