@@ -221,10 +221,9 @@ void TTSNNModel::synthesize(const char* text, char* out, int& len) {
             vocoderData.totalSamples = 1;
             vocoderData.writePos = 1;
         } else {
-            const size_t n = labels.size();
-            oneHot.assign(n * static_cast<size_t>(questionCount), 0.0f);
+            // The one-hot rows are made block by block (preDurNextBlock): rows for the whole text
+            // would take q floats per label at once, gigabytes for a long text.
             if (!questions->compiled()) questions->compile();
-            questions->oneHot(labels, oneHot.data());
             deepModel->durationNet().reset();
             timeval now{};
             gettimeofday(&now, nullptr);

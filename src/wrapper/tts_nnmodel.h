@@ -65,7 +65,7 @@ public:
     std::unique_ptr<QuestionSet> questions;
     int questionCount = 0;
     int acousticInputDim = 0;
-    std::vector<float> oneHot;
+    std::vector<float> oneHot;  // one-hot rows of the current duration block
     float pendingSpeed = 0.0f;
     int firstSegmentLength = 32;
     int segmentLength = 24;
@@ -89,6 +89,7 @@ private:
     void closeDebugFile();
 
     std::unique_ptr<FILE, int (*)(FILE*)> debugFile_{nullptr, &std::fclose};
+    std::vector<std::string> blockLabels_;
     std::vector<int> durations_;
     std::vector<float> durationOut_;
     std::vector<float> blockRows_;

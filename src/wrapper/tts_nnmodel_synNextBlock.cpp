@@ -46,8 +46,11 @@ void TTSNNModel::preDurNextBlock() {
     const int m = std::min(durationBlockLength, n - labelsDone);
     if (m <= 0) return;
 
-    std::memcpy(durationIn.data(), oneHot.data() + static_cast<size_t>(labelsDone) * q,
-                sizeof(float) * static_cast<size_t>(m) * q);
+    // The block's one-hot rows: row i is that of label labelsDone + i.
+    blockLabels_.assign(labels.begin() + labelsDone, labels.begin() + labelsDone + m);
+    oneHot.assign(static_cast<size_t>(m) * q, 0.0f);
+    questions->oneHot(blockLabels_, oneHot.data());
+    std::memcpy(durationIn.data(), oneHot.data(), sizeof(float) * static_cast<size_t>(m) * q);
     TTS_VLOG("fdsa %d", m);
     const float* out = deepModel->durationNet().forward(durationIn.data(), m);
     TTS_VLOG("fdsa");
@@ -57,7 +60,7 @@ void TTSNNModel::preDurNextBlock() {
         for (int i = 0; i < m; ++i) {
             const int label = labelsDone + i;
             if (label < n - 1 &&
-                oneHot[static_cast<size_t>(label) * q + kMandarinDurationQuestion] == 1.0f) {
+                oneHot[static_cast<size_t>(i) * q + kMandarinDurationQuestion] == 1.0f) {
                 float& d = durationOut_[static_cast<size_t>(i) * kDurationOutputs];
                 d = static_cast<float>(static_cast<double>(d) * kMandarinDurationFactor);
             }
@@ -73,7 +76,7 @@ void TTSNNModel::preDurNextBlock() {
     if (first && durations_.size() >= kStates + 1) {
         std::fill(durations_.begin(), durations_.begin() + kStates, kFirstLabelStateFrames);
     }
-    const int frames = deepModel->acousticInput(oneHot.data() + static_cast<size_t>(labelsDone) * q, m, durations_,
+    const int frames = deepModel->acousticInput(oneHot.data(), m, durations_,
                                                 blockRows_);
     if (frames < 0 || blockRows_.size() != static_cast<size_t>(frames) * acousticInputDim) {
         throw std::runtime_error("acoustic input rows of a wrong size");

@@ -1,0 +1,197 @@
+// End to end on the built-in voices, through the exported functions: load time of addNewModel, time
+// to the first chunk, real-time factor of a whole utterance and its split by stage, peak resident set,
+// for a 100-character Mandarin sentence and a 30-word English sentence.
+//
+// One core, as for the network benchmarks:
+//   taskset -c 0 env OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 build/bench/e2e/e2e_bench --vocoder_workers=1
+// (the voice itself sets the BLAS threads to 1; --vocoder_workers=N starts the vocoder with N workers
+// instead of the voice's 2). Peak RSS is the process's: run one voice with --benchmark_filter=mandarin
+// or =english to see each alone.
+//
+// Goals: first chunk within 50 ms, RTF below 0.05 on one core (networks 0.02, vocoder 0.01), load
+// within 200 ms.
+#include "ttsengine.h"
+
+#include "timed_stages.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+const std::string kVoices = TTS_VOICES_DIR;
+
+// 100 characters (punctuation included).
+const std::string kMandarin =
+    "今天早上我和朋友一起去公园散步，看到很多老人在打太极拳，孩子们在草地上放风筝。中午我们在附近的小饭馆吃了面条和饺子，"
+    "味道非常好。下午我们去图书馆看书，晚上回家以后大家都觉得有一点累，但是心里非常开心。";
+// 30 words.
+const std::string kEnglish =
+    "Yesterday morning my friend and I walked through the quiet park, watched the children fly their bright kites, "
+    "and then we shared a simple lunch at the small cafe nearby.";
+
+struct Voice {
+    std::string name;
+    const std::string* text;
+    std::vector<char> front, acoustic;
+};
+
+std::vector<char> readAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+Voice& voice(int index) {
+    static Voice voices[] = {{"mandarin", &kMandarin, {}, {}}, {"english", &kEnglish, {}, {}}};
+    Voice& v = voices[index];
+    if (v.front.empty()) {
+        v.front = readAll(kVoices + "/" + v.name + ".front");
+        v.acoustic = readAll(kVoices + "/" + v.name + ".acoustic");
+    }
+    return v;
+}
+
+void* open(Voice& v) {
+    return addNewModel(v.front.data(), static_cast<long>(v.front.size()), v.acoustic.data(),
+                       static_cast<long>(v.acoustic.size()));
+}
+
+double peakResidentMb() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return static_cast<double>(u.ru_maxrss) / 1024.0;
+}
+
+// Reads the utterance to its end; returns its samples.
+size_t speakWhole(void* h, const std::string& text, std::vector<char>& buf) {
+    size_t samples = 0;
+    const char* t = text.c_str();
+    for (;;) {
+        int len = static_cast<int>(buf.size());
+        synthesis(h, t, buf.data(), len);
+        t = "";
+        if (len <= 0) break;
+        samples += static_cast<size_t>(len) / 2;
+    }
+    return samples;
+}
+
+// addNewModel from buffers already in memory (the front model is read whole, the networks copied).
+void BM_Load(benchmark::State& state) {
+    Voice& v = voice(static_cast<int>(state.range(0)));
+    state.SetLabel(v.name);
+    for (auto _ : state) {
+        void* h = open(v);
+        state.PauseTiming();
+        if (!h) state.SkipWithError("voice does not open");
+        finalize(h);
+        state.ResumeTiming();
+    }
+    state.counters["front_MB"] = static_cast<double>(v.front.size()) / 1e6;
+    state.counters["acoustic_MB"] = static_cast<double>(v.acoustic.size()) / 1e6;
+}
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The path form: the files read as well.
+void BM_LoadFromFiles(benchmark::State& state) {
+    Voice& v = voice(static_cast<int>(state.range(0)));
+    state.SetLabel(v.name);
+    const std::string front = kVoices + "/" + v.name + ".front", acoustic = kVoices + "/" + v.name + ".acoustic";
+    for (auto _ : state) {
+        void* h = addNewModel(front.c_str(), acoustic.c_str());
+        state.PauseTiming();
+        if (!h) state.SkipWithError("voice does not open");
+        finalize(h);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_LoadFromFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The call with text: the whole text analysed and the first chunk (range 1: capacity in bytes) out.
+void BM_FirstChunk(benchmark::State& state) {
+    Voice& v = voice(static_cast<int>(state.range(0)));
+    state.SetLabel(v.name);
+    void* h = open(v);
+    if (!h) {
+        state.SkipWithError("voice does not open");
+        return;
+    }
+    std::vector<char> buf(static_cast<size_t>(state.range(1)));
+    for (auto _ : state) {
+        int len = static_cast<int>(buf.size());
+        synthesis(h, v.text->c_str(), buf.data(), len);
+        benchmark::DoNotOptimize(len);
+    }
+    finalize(h);
+}
+BENCHMARK(BM_FirstChunk)->Args({0, 3200})->Args({1, 3200})->Args({0, 32000})->Args({1, 32000})
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The whole utterance read in chunks of 3200 bytes (0.1 s): its real-time factor and, from the stage
+// timers, the real-time factor of each stage; "other" is the rest (the voice's own copying and
+// bookkeeping).
+void BM_Utterance(benchmark::State& state) {
+    Voice& v = voice(static_cast<int>(state.range(0)));
+    state.SetLabel(v.name);
+    void* h = open(v);
+    if (!h) {
+        state.SkipWithError("voice does not open");
+        return;
+    }
+    std::vector<char> buf(3200);
+    speakWhole(h, *v.text, buf);  // warm-up
+    e2ebench::resetStageTimers();
+    size_t samples = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) samples = speakWhole(h, *v.text, buf);
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    finalize(h);
+    const double speech = static_cast<double>(samples) / 16000.0 * static_cast<double>(state.iterations());
+    state.counters["speech_s"] = static_cast<double>(samples) / 16000.0;
+    state.counters["rtf"] = wall / speech;
+    double staged = 0.0;
+    for (const char* stage : e2ebench::kStages) {
+        const double s = e2ebench::stageSeconds(stage);
+        staged += s;
+        state.counters[std::string("rtf_") + stage] = s / speech;
+    }
+    state.counters["staged_s"] = staged / static_cast<double>(state.iterations());
+    state.counters["peak_rss_MB"] = peakResidentMb();
+}
+BENCHMARK(BM_Utterance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int workers = 0;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], "--vocoder_workers=", 18) == 0) {
+            workers = std::atoi(argv[i] + 18);
+            for (int k = i; k + 1 < argc; ++k) argv[k] = argv[k + 1];
+            --argc;
+            --i;
+        }
+    }
+    tts::registerStages(e2ebench::timedStages(workers));
+    sg_log_level = 0;
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    // The voices print progress lines on every utterance: keep them out of the report.
+    if (!std::freopen("/dev/null", "w", stdout)) return 1;
+    benchmark::ConsoleReporter console;
+    console.SetOutputStream(&std::cerr);
+    console.SetErrorStream(&std::cerr);
+    benchmark::RunSpecifiedBenchmarks(&console);
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,110 @@
+// The built-in voices (voices/ of the build directory) as a host sees them: files read into memory,
+// opened and spoken through the exported functions only.
+#pragma once
+
+#include "ttsengine.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+inline const std::string kVoicesDir = TTS_VOICES_DIR;
+
+inline std::string voicePath(const std::string& voice, const char* part) {
+    return kVoicesDir + "/" + voice + "." + part;
+}
+
+inline std::vector<char> fileBytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The two files of a built voice ("mandarin" or "english"), read once per process.
+struct VoiceFiles {
+    std::vector<char> front;
+    std::vector<char> acoustic;
+};
+
+inline const VoiceFiles& voiceFiles(const std::string& voice) {
+    static std::map<std::string, VoiceFiles> cache;
+    auto it = cache.find(voice);
+    if (it == cache.end()) {
+        VoiceFiles f{fileBytes(voicePath(voice, "front")), fileBytes(voicePath(voice, "acoustic"))};
+        it = cache.emplace(voice, std::move(f)).first;
+    }
+    return it->second;
+}
+
+// Opens the voice through the buffer form from copies the test owns (null when it fails).
+inline void* openVoice(const std::string& voice) {
+    VoiceFiles f = voiceFiles(voice);
+    if (f.front.empty() || f.acoustic.empty()) return nullptr;
+    return addNewModel(f.front.data(), static_cast<long>(f.front.size()), f.acoustic.data(),
+                       static_cast<long>(f.acoustic.size()));
+}
+
+// One utterance read to its end.
+struct Utterance {
+    std::vector<short> samples;
+    std::vector<int> chunks;               // every returned length, the final 0 included
+    std::vector<float> times;              // synthesis_align: every value appended, in order
+    std::vector<size_t> reportSizes;       // synthesis_align: the size of each report
+    float totalTime = 0.0f;                // getTotalTime after the last chunk
+};
+
+// Reads an utterance with the given capacity: through synthesis, or through synthesis_align with
+// `units` units when units > 0. A report is a call that replaced the vector of times.
+inline Utterance speak(void* h, const std::string& text, int capacity, int units = 0) {
+    Utterance u;
+    std::vector<char> buf(static_cast<size_t>(capacity > 0 ? capacity : 1));
+    const char* t = text.c_str();
+    // A marker value that no report of real times holds: a report replaces it.
+    const std::vector<float> untouched{-1.0f};
+    for (int calls = 0; calls < 1000000; ++calls) {
+        int len = capacity;
+        if (units > 0) {
+            std::vector<float> times = untouched;
+            synthesis_align(h, t, buf.data(), len, units, times);
+            if (times != untouched) {
+                u.times.insert(u.times.end(), times.begin(), times.end());
+                u.reportSizes.push_back(times.size());
+            }
+        } else {
+            synthesis(h, t, buf.data(), len);
+        }
+        t = "";
+        u.chunks.push_back(len);
+        if (len <= 0) break;
+        const size_t at = u.samples.size();
+        u.samples.resize(at + static_cast<size_t>(len) / 2);
+        std::memcpy(u.samples.data() + at, buf.data(), static_cast<size_t>(len) / 2 * 2);
+    }
+    u.totalTime = getTotalTime(h);
+    return u;
+}
+
+inline std::vector<short> samplesOf(void* h, const std::string& text) { return speak(h, text, 8192).samples; }
+
+// Resident set size of this process in bytes.
+inline long residentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Sentences of the tests: a Mandarin one with digits and punctuation, an English one.
+inline const std::string kMandarinSentence = "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日。";
+inline const std::string kEnglishSentence = "The cat sat on the mat, and the dog ran away.";
+
+}  // namespace e2e

@@ -1,0 +1,77 @@
+// Many utterances on one handle through libttsengine.so keep the resident memory flat: after a warm-up
+// that lets every buffer reach its working size, the resident set may only wobble within a small
+// tolerance (allocator slack), not grow with the number of utterances.
+#include "e2e_voice.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Sentences of different lengths and forms, so that buffers grow and shrink between utterances; user
+// words come and go as well.
+const char* const kMandarin[] = {
+    "你好，世界。",
+    "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日，气温-2.5度。",
+    "<speak>他说<break time=\"300ms\"/>重庆的火锅<prosody rate=\"fast\">很好吃</prosody>。</speak>",
+    "请拨打13800138000，或者发邮件给我们。Hello world!",
+    "春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。床前明月光，疑是地上霜。举头望明月，低头思故乡。",
+};
+
+void speakMany(int utterances, int warmup) {
+    void* h = e2e::openVoice("mandarin");
+    ASSERT_NE(h, nullptr);
+    testing::internal::CaptureStdout();  // two progress lines per utterance
+    std::string word = "猫狗 ma1-ma1";
+    auto one = [&](int i) {
+        if (i % 10 == 0) {
+            clearUserDict(h);
+            addWord(h, word.data());
+            buildDict(h);
+        }
+        // Read with a capacity that changes too; every fifth utterance is abandoned after a chunk.
+        const int capacity = 2048 << (i % 3);
+        std::vector<char> buf(static_cast<size_t>(capacity));
+        int len = capacity;
+        synthesis(h, kMandarin[i % std::size(kMandarin)], buf.data(), len);
+        while (len == capacity && i % 5 != 4) {
+            len = capacity;
+            synthesis(h, "", buf.data(), len);
+        }
+    };
+    for (int i = 0; i < warmup; ++i) one(i);
+    const long before = e2e::residentBytes();
+    for (int i = warmup; i < warmup + utterances; ++i) one(i);
+    const long after = e2e::residentBytes();
+    testing::internal::GetCapturedStdout();
+    finalize(h);
+    std::printf("%d utterances after %d of warm-up: resident %ld KB, then %ld KB\n", utterances, warmup, before >> 10,
+                after >> 10);
+    EXPECT_LT(after - before, 4L << 20) << "resident memory grows with the utterances";
+}
+
+TEST(Memory, AHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(100, 20); }
+
+// The long form, labelled slow.
+TEST(Memory, DISABLED_FiveHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(500, 20); }
+
+TEST(Memory, OpeningAndClosingVoicesReturnsTheirMemory) {
+    testing::internal::CaptureStdout();
+    auto cycle = [] {
+        for (const char* voice : {"mandarin", "english"}) {
+            void* h = e2e::openVoice(voice);
+            if (!h) return false;
+            e2e::samplesOf(h, voice == std::string("english") ? e2e::kEnglishSentence : e2e::kMandarinSentence);
+            finalize(h);
+        }
+        return true;
+    };
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(cycle());
+    const long before = e2e::residentBytes();
+    for (int i = 0; i < 10; ++i) ASSERT_TRUE(cycle());
+    const long after = e2e::residentBytes();
+    testing::internal::GetCapturedStdout();
+    std::printf("10 open-speak-close cycles: resident %ld KB, then %ld KB\n", before >> 10, after >> 10);
+    EXPECT_LT(after - before, 4L << 20) << "resident memory grows with every voice opened and closed";
+}
+
+}  // namespace

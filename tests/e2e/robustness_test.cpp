@@ -1,0 +1,258 @@
+// Through libttsengine.so, as a host links it: random UTF-8 and random SSML, a text of a megabyte, and
+// damaged model files all come back normally: a protocol-conforming utterance, a non-zero check code
+// or a null handle, never a crash.
+#include "e2e_voice.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <random>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double secondsSince(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Reads an utterance and checks the chunk protocol: full chunks, one shorter last chunk, then 0, and
+// a total time that counts the samples delivered.
+void expectWellFormedUtterance(void* h, const std::string& text, int capacity, const std::string& what) {
+    const e2e::Utterance u = e2e::speak(h, text, capacity);
+    ASSERT_FALSE(u.chunks.empty()) << what;
+    EXPECT_EQ(u.chunks.back(), 0) << what;
+    for (size_t i = 0; i + 2 < u.chunks.size(); ++i) ASSERT_EQ(u.chunks[i], capacity) << what << " chunk " << i;
+    EXPECT_FLOAT_EQ(u.totalTime, static_cast<float>(u.samples.size() / 16000.0)) << what;
+}
+
+void appendUtf8(std::string& s, uint32_t c) {
+    if (c < 0x80) {
+        s += static_cast<char>(c);
+    } else if (c < 0x800) {
+        s += static_cast<char>(0xC0 | (c >> 6));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        s += static_cast<char>(0xE0 | (c >> 12));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+        s += static_cast<char>(0xF0 | (c >> 18));
+        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+        s += static_cast<char>(0x80 | (c & 0x3F));
+    }
+}
+
+// Characters from the ranges a host may pass: ASCII, CJK, full-width forms, punctuation, digits,
+// combining marks, emoji, surrogate code points and stray bytes that are not UTF-8 at all.
+std::string randomText(std::mt19937& rng, size_t characters) {
+    static const std::pair<uint32_t, uint32_t> ranges[] = {
+        {0x20, 0x7E},       {0x4E00, 0x9FA5}, {0x3000, 0x303F}, {0xFF01, 0xFF5E}, {0x30, 0x39},
+        {0x0300, 0x036F},   {0x1F600, 0x1F64F}, {0xD800, 0xDFFF}, {0x01, 0x1F},   {0x10000, 0x10FFFF},
+    };
+    std::string s;
+    for (size_t i = 0; i < characters; ++i) {
+        const uint32_t r = rng() % 100;
+        if (r < 3) {
+            s += static_cast<char>(0x80 + rng() % 0x80);  // a lone continuation or lead byte
+            continue;
+        }
+        const auto& [lo, hi] = ranges[r < 30 ? 0 : r < 65 ? 1 : 2 + r % 8];
+        appendUtf8(s, lo + rng() % (hi - lo + 1));
+    }
+    return s;
+}
+
+// Markup with the elements the SSML reader knows, attribute values good and bad, nesting that may not
+// close, entities and comments.
+std::string randomSsml(std::mt19937& rng) {
+    static const char* opens[] = {
+        "<speak>", "<speak version=\"1.0\" xml:lang=\"zh-CN\">", "<prosody rate=\"fast\">", "<prosody pitch=\"+20%\">",
+        "<prosody volume=\"-6dB\" rate=\"0.5\">", "<say-as interpret-as=\"telephone\">", "<say-as interpret-as=\"date\">",
+        "<say-as interpret-as=\"cardinal\">", "<phoneme alphabet=\"py\" ph=\"zhong4\">", "<phoneme ph=\"x\">",
+        "<sub alias=\"世界卫生组织\">", "<s>", "<p>", "<w>", "<read-as>", "<voice name=\"x\">", "<emphasis>",
+        "<unknown a=b>", "<", "<prosody rate=\"", "<say-as interpret-as=\"digits\" format=\"\">",
+    };
+    static const char* closes[] = {"</speak>", "</prosody>", "</say-as>", "</phoneme>", "</sub>", "</s>", "</p>",
+                                   "</w>", "</read-as>", "</voice>", "</emphasis>", "</", ">"};
+    static const char* singles[] = {"<break time=\"300ms\"/>", "<break strength=\"strong\"/>", "<break/>",
+                                    "<break time=\"99999999s\"/>", "<break time=\"-5ms\"/>", "&amp;", "&lt;", "&#x4F60;",
+                                    "&#99999999;", "&bogus;", "<!-- note -->", "<![CDATA[你好]]>", "<?xml version=\"1.0\"?>"};
+    static const char* words[] = {"你好", "世界", "2024年3月5日", "13800138000", "3.14", "hello", "Dr. Smith", "¥100",
+                                  "50%", "、", "。", "，", "world", "重庆", "银行", "-12.5", "9:30"};
+    std::string s = rng() % 4 ? "<speak>" : "";
+    const int pieces = 1 + static_cast<int>(rng() % 30);
+    for (int i = 0; i < pieces; ++i) {
+        switch (rng() % 5) {
+            case 0: s += opens[rng() % std::size(opens)]; break;
+            case 1: s += closes[rng() % std::size(closes)]; break;
+            case 2: s += singles[rng() % std::size(singles)]; break;
+            case 3: s += randomText(rng, 1 + rng() % 6); break;
+            default: s += words[rng() % std::size(words)]; break;
+        }
+    }
+    if (rng() % 4) s += "</speak>";
+    return s;
+}
+
+TEST(Robustness, RandomTextAndRandomMarkupComeBackAsWellFormedUtterances) {
+    std::mt19937 rng(20240305);
+    for (const char* voice : {"mandarin", "english"}) {
+        void* h = e2e::openVoice(voice);
+        ASSERT_NE(h, nullptr) << voice;
+        for (int i = 0; i < 30; ++i) {
+            const std::string text = i % 2 ? randomSsml(rng) : randomText(rng, 1 + rng() % 80);
+            SCOPED_TRACE(std::string(voice) + " case " + std::to_string(i));
+            const auto start = Clock::now();
+            expectWellFormedUtterance(h, text, 4096, text);
+            EXPECT_LT(secondsSince(start), 30.0) << text;
+        }
+        // The voice still speaks plain text normally afterwards.
+        EXPECT_GT(e2e::samplesOf(h, voice == std::string("english") ? e2e::kEnglishSentence : e2e::kMandarinSentence).size(),
+                  16000u);
+        finalize(h);
+    }
+}
+
+// A text of about `bytes` bytes from repeated sentences; the first chunk is read, the utterance is
+// abandoned, and the voice speaks a short sentence normally afterwards.
+void speakLongText(const char* voice, const std::string& sentence, size_t bytes, const std::string& after) {
+    std::string text;
+    text.reserve(bytes + sentence.size());
+    while (text.size() < bytes) text += sentence;
+    void* h = e2e::openVoice(voice);
+    ASSERT_NE(h, nullptr) << voice;
+    const long before = e2e::residentBytes();
+    const auto start = Clock::now();
+    std::vector<char> buf(32000);
+    int len = static_cast<int>(buf.size());
+    synthesis(h, text.c_str(), buf.data(), len);
+    const double firstChunk = secondsSince(start);
+    const long grown = e2e::residentBytes() - before;
+    EXPECT_EQ(len, static_cast<int>(buf.size())) << voice;
+    // Hours of speech: only what was read so far is rendered.
+    EXPECT_GT(getTotalTime(h), 1.0f);
+    for (int i = 0; i < 10; ++i) {
+        len = static_cast<int>(buf.size());
+        synthesis(h, "", buf.data(), len);
+        EXPECT_EQ(len, static_cast<int>(buf.size()));
+    }
+    std::printf("%s: %zu bytes of text, first chunk after %.2f s, resident memory grew by %ld MB\n", voice,
+                text.size(), firstChunk, grown >> 20);
+    EXPECT_LT(firstChunk, 120.0) << voice;
+    EXPECT_LT(grown, 3L << 30) << voice;
+    EXPECT_GT(e2e::samplesOf(h, after).size(), 8000u) << voice;
+    finalize(h);
+}
+
+// Normalisation and labelling are linear in the text: about 5 s per megabyte of Mandarin, about three
+// times that with numbers and English words among it, about 25 s per megabyte of English (the English
+// front end labels about 40 KB of text per second). The slower forms run in the long test.
+TEST(Robustness, AMegabyteOfMandarinTextStartsSpeakingInBoundedTimeAndMemory) {
+    speakLongText("mandarin", "我们一起去银行办事，长大以后想当校长。春眠不觉晓，处处闻啼鸟。", 1 << 20, "你好，世界。");
+}
+
+TEST(Robustness, ALongEnglishTextStartsSpeaking) {
+    speakLongText("english", "The cat sat on the mat, and the dog ran away at 9:30 on May 5th. ", 64 << 10,
+                  e2e::kEnglishSentence);
+}
+
+TEST(Robustness, DISABLED_AMegabyteOfMixedMandarinTextStartsSpeakingInBoundedTime) {
+    speakLongText("mandarin", "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日，气温-2.5度。Hello world! ", 1 << 20,
+                  "你好，世界。");
+}
+
+TEST(Robustness, DISABLED_AMegabyteOfEnglishTextStartsSpeakingInBoundedTime) {
+    speakLongText("english", "The cat sat on the mat, and the dog ran away at 9:30 on May 5th. ", 1 << 20,
+                  e2e::kEnglishSentence);
+}
+
+// Opens with a damaged model and, when a voice opens all the same, speaks a short sentence with it.
+void openAndSpeak(std::vector<char> front, std::vector<char> acoustic, const std::string& what) {
+    void* h = addNewModel(front.empty() ? nullptr : front.data(), static_cast<long>(front.size()),
+                          acoustic.empty() ? nullptr : acoustic.data(), static_cast<long>(acoustic.size()));
+    if (!h) return;
+    std::vector<char> buf(4096);
+    int len = static_cast<int>(buf.size());
+    synthesis(h, "你好，世界。Hello.", buf.data(), len);
+    for (int chunks = 0; len > 0 && chunks < 200; ++chunks) {
+        EXPECT_LE(len, static_cast<int>(buf.size())) << what;
+        len = static_cast<int>(buf.size());
+        synthesis(h, "", buf.data(), len);
+    }
+    finalize(h);
+}
+
+// The information block's end in a container: a 32-bit length, then the block.
+size_t informationEnd(const std::vector<char>& c) {
+    uint32_t n = 0;
+    std::memcpy(&n, c.data(), 4);
+    return 4 + n;
+}
+
+TEST(Robustness, TruncatedAcousticContainersFailTheCheckAndTheOpening) {
+    testing::internal::CaptureStdout();
+    for (const char* voice : {"mandarin", "english"}) {
+        const e2e::VoiceFiles& f = e2e::voiceFiles(voice);
+        const size_t size = f.acoustic.size(), info = informationEnd(f.acoustic);
+        for (size_t cut : {size_t{0}, size_t{3}, size_t{4}, info - 1, info, info + 64, info + 128, info + 137,
+                           size / 2, size - 4, size - 1}) {
+            std::vector<char> part(f.acoustic.begin(), f.acoustic.begin() + static_cast<std::ptrdiff_t>(cut));
+            EXPECT_NE(checkModelFile(part.empty() ? nullptr : part.data(), static_cast<long>(cut)), 0)
+                << voice << " cut at " << cut;
+            std::vector<char> front = f.front;
+            void* h = addNewModel(front.data(), static_cast<long>(front.size()), part.empty() ? nullptr : part.data(),
+                                  static_cast<long>(cut));
+            EXPECT_EQ(h, nullptr) << voice << " cut at " << cut;
+            if (h) finalize(h);
+        }
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(Robustness, BitFlipsInAcousticContainersAreCaughtByTheCheckOrSpeakSafely) {
+    std::mt19937 rng(7);
+    testing::internal::CaptureStdout();
+    for (const char* voice : {"mandarin", "english"}) {
+        const e2e::VoiceFiles& f = e2e::voiceFiles(voice);
+        const size_t info = informationEnd(f.acoustic);
+        for (int i = 0; i < 24; ++i) {
+            std::vector<char> flipped = f.acoustic;
+            // The first flips hit the header (length, information, checksum, type, language, lengths).
+            const size_t at = i < 8 ? rng() % (info + 150) : rng() % flipped.size();
+            flipped[at] = static_cast<char>(flipped[at] ^ (1 << (rng() % 8)));
+            const int code = checkModelFile(flipped.data(), static_cast<long>(flipped.size()));
+            // Only the information block lies outside the checksum; a flip there may leave valid text.
+            if (at >= info) {
+                EXPECT_NE(code, 0) << voice << " byte " << at;
+            }
+            openAndSpeak(f.front, flipped, std::string(voice) + " byte " + std::to_string(at));
+        }
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+TEST(Robustness, DamagedFrontModelsGiveANullHandleOrAWorkingVoice) {
+    std::mt19937 rng(11);
+    const e2e::VoiceFiles& f = e2e::voiceFiles("mandarin");
+    testing::internal::CaptureStdout();
+    const size_t size = f.front.size();
+    for (size_t cut : {size_t{1}, size_t{4}, size_t{16}, size_t{1000}, size / 3, size / 2, size - 1}) {
+        std::vector<char> part(f.front.begin(), f.front.begin() + static_cast<std::ptrdiff_t>(cut));
+        void* h = addNewModel(part.data(), static_cast<long>(cut), const_cast<char*>(f.acoustic.data()),
+                              static_cast<long>(f.acoustic.size()));
+        EXPECT_EQ(h, nullptr) << "front model cut at " << cut;
+        if (h) finalize(h);
+    }
+    for (int i = 0; i < 12; ++i) {
+        std::vector<char> flipped = f.front;
+        // Half the flips hit the container's head: its version and the first block lengths.
+        const size_t at = i % 2 ? rng() % 64 : rng() % size;
+        flipped[at] = static_cast<char>(flipped[at] ^ (1 << (rng() % 8)));
+        openAndSpeak(flipped, f.acoustic, "front byte " + std::to_string(at));
+    }
+    testing::internal::GetCapturedStdout();
+}
+
+}  // namespace
