@@ -120,9 +120,14 @@ std::vector<float> detectorLayer(const Detectors& d, int in, int dim, int random
     return w;
 }
 
+enum DurationUnit { kSilence, kConsonant, kVowel, kDurationPass };
+enum AcousticUnit { kSilenceFrame, kUnvoiced, kVoiced, kColour };
+constexpr int kColours = 24;
+constexpr int kAcousticPass = kColour + kColours;
+
 void durationNetwork(char language, const Detectors& d, const NetworkSizes& s, tts::tools::ByteWriter& out) {
     SeededValues r(language == 'e' ? 201 : 101);
-    enum { kSilence, kConsonant, kVowel, kPass };
+    constexpr int kPass = kDurationPass;
     // Phone durations in 5 ms frames.
     const float silence = 30.0f, consonant = language == 'e' ? 12.0f : 14.0f, vowel = language == 'e' ? 22.0f : 30.0f;
     const std::vector<float> fc = detectorLayer(d, d.q, s.durationHidden, kPass, r, [&](const std::string& p, float* row) {
@@ -148,15 +153,13 @@ void durationNetwork(char language, const Detectors& d, const NetworkSizes& s, t
 
 void acousticNetwork(char language, const Detectors& d, const NetworkSizes& s, tts::tools::ByteWriter& out) {
     SeededValues r(language == 'e' ? 202 : 102);
-    enum { kSilence, kUnvoiced, kVoiced, kColour };
-    constexpr int kColours = 24;
-    constexpr int kPass = kColour + kColours;
+    constexpr int kPass = kAcousticPass;
     const int in = d.q + 11;
     std::map<std::string, std::vector<float>> colours;
     for (const auto& entry : d.columns) colours[entry.first] = r.uniform(kColours, 0.5f);
     const std::vector<float> fc = detectorLayer(d, in, s.acousticHidden, kPass, r, [&](const std::string& p, float* row) {
         const PhoneClass c = phoneClass(language, p);
-        row[c == PhoneClass::Silence ? kSilence : c == PhoneClass::Unvoiced ? kUnvoiced : kVoiced] = 1.0f;
+        row[c == PhoneClass::Silence ? kSilenceFrame : c == PhoneClass::Unvoiced ? kUnvoiced : kVoiced] = 1.0f;
         if (c == PhoneClass::Silence) return;
         for (int k = 0; k < kColours; ++k) row[kColour + k] = 0.5f + colours[p][static_cast<size_t>(k)];
     });
@@ -195,8 +198,13 @@ void acousticNetwork(char language, const Detectors& d, const NetworkSizes& s, t
 
 }  // namespace
 
+bool sizesFit(const NetworkSizes& s) {
+    return s.durationHidden >= kDurationPass && s.durationCells >= kDurationPass && s.acousticHidden >= kAcousticPass &&
+           s.acousticCells >= kAcousticPass;
+}
+
 std::vector<char> buildNeuralModelData(char language, const NetworkSizes& sizes) {
-    if (language != 'c' && language != 'e') return {};
+    if ((language != 'c' && language != 'e') || !sizesFit(sizes)) return {};
     Detectors d;
     d.columns = centrePhoneColumns(language, d.q);
     tts::tools::ByteWriter w;

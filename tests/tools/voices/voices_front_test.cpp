@@ -97,6 +97,14 @@ TEST(VoiceBuilder, NetworksAreDeterministic) {
         EXPECT_EQ(tts::voices::buildNeuralModelData(language), a) << language;
     }
     EXPECT_TRUE(tts::voices::buildNeuralModelData('j').empty());
+    // Sizes below what the hand-set units need are refused, not written past.
+    const tts::voices::NetworkSizes smallest{3, 3, 27, 27};
+    EXPECT_FALSE(tts::voices::buildNeuralModelData('c', smallest).empty());
+    for (const tts::voices::NetworkSizes& s : {tts::voices::NetworkSizes{2, 3, 27, 27}, tts::voices::NetworkSizes{3, 2, 27, 27},
+                                               tts::voices::NetworkSizes{3, 3, 26, 27}, tts::voices::NetworkSizes{3, 3, 27, 26}}) {
+        EXPECT_TRUE(tts::voices::buildNeuralModelData('c', s).empty());
+        EXPECT_TRUE(tts::voices::buildNeuralVoice('e', s).empty());
+    }
 }
 
 struct Analysis {
