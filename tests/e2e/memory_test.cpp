@@ -7,6 +7,20 @@
 
 namespace {
 
+// AddressSanitizer keeps freed blocks in quarantine, so the resident set of such a build says nothing
+// about growth; LeakSanitizer covers leaks there.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kResidentSetMeaningful = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kResidentSetMeaningful = false;
+#else
+constexpr bool kResidentSetMeaningful = true;
+#endif
+#else
+constexpr bool kResidentSetMeaningful = true;
+#endif
+
 // Sentences of different lengths and forms, so that buffers grow and shrink between utterances; user
 // words come and go as well.
 const char* const kMandarin[] = {
@@ -18,6 +32,7 @@ const char* const kMandarin[] = {
 };
 
 void speakMany(int utterances, int warmup) {
+    if (!kResidentSetMeaningful) GTEST_SKIP() << "resident memory under AddressSanitizer's quarantine";
     void* h = e2e::openVoice("mandarin");
     ASSERT_NE(h, nullptr);
     testing::internal::CaptureStdout();  // two progress lines per utterance
@@ -55,6 +70,7 @@ TEST(Memory, AHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(10
 TEST(Memory, DISABLED_FiveHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(500, 20); }
 
 TEST(Memory, OpeningAndClosingVoicesReturnsTheirMemory) {
+    if (!kResidentSetMeaningful) GTEST_SKIP() << "resident memory under AddressSanitizer's quarantine";
     testing::internal::CaptureStdout();
     auto cycle = [] {
         for (const char* voice : {"mandarin", "english"}) {
