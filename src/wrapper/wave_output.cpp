@@ -1,6 +1,7 @@
 #include "wrapper/wave_output.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 namespace tts {
@@ -10,7 +11,9 @@ namespace {
 constexpr int kFrameDim = 48;
 constexpr int kSpectrumStart = 7;
 
+// A sample that is not a number (a damaged voice can produce one) becomes silence.
 short toPcm(float v) {
+    if (std::isnan(v)) return 0;
     if (v > 32767.0f) return 32767;
     if (v < -32768.0f) return -32768;
     return static_cast<short>(v);

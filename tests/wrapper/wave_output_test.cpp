@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -25,6 +27,12 @@ TEST(CopyWav, ClipsAndTruncatesTowardZero) {
     EXPECT_EQ(convert(wav, 0, 7, 1.0f, 0, {0}, {1.0f}), (std::vector<short>{32767, -32768, 1, -1, 32767, -32768, 0}));
     // Volume applies before clipping; without a delayed tap the tap lists are not consulted.
     EXPECT_EQ(convert({100.0f, 20000.0f}, 0, 2, 2.0f, 0, {}, {}), (std::vector<short>{200, 32767}));
+    // Samples that are not numbers, from a damaged voice, come out as silence; infinities clip.
+    const float nan = std::nanf("");
+    const float inf = std::numeric_limits<float>::infinity();
+    EXPECT_EQ(convert({nan, -nan, inf, -inf, 5.0f}, 0, 5, 1.0f, 0, {0}, {1.0f}),
+              (std::vector<short>{0, 0, 32767, -32768, 5}));
+    EXPECT_EQ(convert({1.0f, 2.0f}, 0, 2, nan, 0, {0}, {1.0f}), (std::vector<short>{0, 0}));
 }
 
 TEST(CopyWav, EchoReachesBackByAbsoluteIndexAcrossCalls) {
