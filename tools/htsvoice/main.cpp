@@ -1,7 +1,11 @@
 // ttsengine-htsvoice: converts an HMM voice file of English full-context labels into an acoustic model
 // container of ours (model type 1, language 'e').
-//   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--raw TABLES.f32]
-// --raw also writes the distributions before quantisation (for measuring; see raw_tables.h).
+//   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]
+//                      [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]
+// --order: LSP order (default 24); --variance-target, --lf0-variance-target: scale the spectrum's and
+// the log F0's variances per dimension so that the smallest becomes V before quantisation (default: not
+// scaled; variance_scaling.h); --variances: projection of the spectrum variances through the Jacobian
+// (default marginal); --raw also writes the distributions before quantisation (for measuring).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -12,11 +16,19 @@
 #include "writers/byte_writer.h"
 #include "writers/container_writer.h"
 
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]\n"
+                 "       [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]\n");
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--raw TABLES.f32]\n");
-        return 2;
-    }
+    if (argc < 3 || argc % 2 == 0) return usage();
     tts::htsvoice::ConvertOptions options;
     std::string rawPath;
     for (int i = 3; i + 1 < argc; i += 2)
@@ -28,6 +40,7 @@ int main(int argc, char** argv) {
                                      ? tts::htsvoice::VarianceProjection::conditional
                                      : tts::htsvoice::VarianceProjection::marginal;
         else if (std::strcmp(argv[i], "--lf0-variance-target") == 0) options.lf0VarianceTarget = std::atof(argv[i + 1]);
+        else return usage();
     if (options.order < 2 || options.order > 60) {
         std::fprintf(stderr, "ttsengine-htsvoice: --order must lie in 2..60\n");
         return 2;
