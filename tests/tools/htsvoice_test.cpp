@@ -110,6 +110,26 @@ TEST(SpectrumToLsp, JacobianMatchesDifferencesOfTheConversion) {
     for (size_t i = 0; i < J.size(); ++i) EXPECT_NEAR((moved[i] - base[i]) / 1e-3, J[i][2], 2e-3) << i;
 }
 
+TEST(SpectrumToLsp, RefusesRootsThatDoNotAlternate) {
+    // The engine's inverse of LSPs given out of order: 0.5 and 0.6 become roots of the sum polynomial,
+    // 0.9 and 1.5 of the difference one. All four lie on the unit circle, so a scan finds four roots, but
+    // they do not alternate and the A(z) they make is not minimum-phase.
+    const std::vector<float> w = {0.5f, 0.9f, 0.6f, 1.5f};
+    std::vector<float> a(5);
+    tts::hts::_HTS_Vocoder v{};
+    ASSERT_TRUE(tts::hts::HTS_lsp2lpc(&v, w.data(), a.data(), 4));
+    tts::hts::HTS_free(v.lsp2lpc_work);
+    std::vector<double> lsp;
+    EXPECT_FALSE(lpcToLsp(std::vector<double>(a.begin(), a.end()), lsp));
+    // In order, the same values are the LSPs of a minimum-phase A(z), found again.
+    const std::vector<float> ordered = {0.5f, 0.6f, 0.9f, 1.5f};
+    tts::hts::_HTS_Vocoder v2{};
+    ASSERT_TRUE(tts::hts::HTS_lsp2lpc(&v2, ordered.data(), a.data(), 4));
+    tts::hts::HTS_free(v2.lsp2lpc_work);
+    ASSERT_TRUE(lpcToLsp(std::vector<double>(a.begin(), a.end()), lsp));
+    for (size_t i = 0; i < 4; ++i) EXPECT_NEAR(lsp[i], ordered[i], 1e-4) << i;
+}
+
 TEST(SpectrumToLsp, LevinsonRefusesWhatIsNotAnAutocorrelation) {
     std::vector<double> a;
     double e = 0;

@@ -1,17 +1,20 @@
 // ttsengine-htsexport: writes the decoded tables of a converted HMM voice (as our engine holds them after
 // loading) as a voice file of format 1.0, for the reference engine.
-//   ttsengine-htsexport ACOUSTIC OUT.htsvoice
+//   ttsengine-htsexport ACOUSTIC OUT.htsvoice [--raw T.f32]
+// --raw exports the converter's unquantised tables instead of the decoded ones (raw_tables.h).
 #include <cstdio>
 #include <string>
 #include <vector>
 
 #include "hmm_run.h"
 #include "htsvoice_export.h"
+#include "raw_tables.h"
 #include "writers/byte_writer.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: ttsengine-htsexport ACOUSTIC OUT.htsvoice\n");
+    const bool raw = argc == 5 && std::string(argv[3]) == "--raw";
+    if (argc != 3 && !raw) {
+        std::fprintf(stderr, "usage: ttsengine-htsexport ACOUSTIC OUT.htsvoice [--raw T.f32]\n");
         return 2;
     }
     std::vector<char> container, data;
@@ -23,6 +26,10 @@ int main(int argc, char** argv) {
     tts::htsvoice::HmmVoice voice;
     if (!voice.load(std::move(data))) {
         std::fprintf(stderr, "ttsengine-htsexport: %s: the voice data cannot be read\n", argv[1]);
+        return 1;
+    }
+    if (raw && !tts::htsvoice::overlayRawTables(voice.ms, argv[4], error)) {
+        std::fprintf(stderr, "ttsengine-htsexport: %s\n", error.c_str());
         return 1;
     }
     if (!tts::htsvoice::exportReferenceVoice(voice.ms, voice.global, argv[2])) {

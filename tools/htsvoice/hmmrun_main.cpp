@@ -1,5 +1,6 @@
 // ttsengine-hmmrun: runs the HMM engine on a label file with a converted voice, outside the voice object.
-//   ttsengine-hmmrun LABELFILE ACOUSTIC [--dump-dir D] [-o OUT.wav] [--gain G] [--repeat N]
+//   ttsengine-hmmrun LABELFILE ACOUSTIC [--dump-dir D] [-o OUT.wav] [--gain G] [--repeat N] [--raw T.f32]
+// --raw replaces the voice's decoded tables with the converter's unquantised ones (raw_tables.h).
 // --dump-dir writes, per pause-delimited segment run to parameter generation at speed 1 before the
 // pause halving of synthesis: leaves.txt (per label: duration leaf, then per state the leaves of
 // stream 0 and stream 1), durations.txt (per label: frames per state), lf0.f32 (per frame, -1e10 where
@@ -19,6 +20,7 @@
 #include <vector>
 
 #include "hmm_run.h"
+#include "raw_tables.h"
 #include "wav_file.h"
 #include "writers/byte_writer.h"
 
@@ -28,7 +30,8 @@ constexpr float kFullVolumeFactor = 1.4f;  // the HMM voice's output factor at v
 
 int usage() {
     std::fprintf(stderr,
-                 "usage: ttsengine-hmmrun LABELFILE ACOUSTIC [--dump-dir D] [-o OUT.wav] [--gain G] [--repeat N]\n");
+                 "usage: ttsengine-hmmrun LABELFILE ACOUSTIC [--dump-dir D] [-o OUT.wav] [--gain G] [--repeat N] "
+                 "[--raw T.f32]\n");
     return 2;
 }
 
@@ -68,7 +71,7 @@ bool dump(tts::htsvoice::HmmVoice& voice, const std::vector<std::string>& labels
 
 int main(int argc, char** argv) {
     if (argc < 3) return usage();
-    std::string dumpDir, wavPath;
+    std::string dumpDir, wavPath, rawPath;
     float gain = -1.0f;
     int repeat = 1;
     for (int i = 3; i < argc; ++i) {
@@ -76,6 +79,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(argv[i], "--dump-dir") == 0 && more) dumpDir = argv[++i];
         else if (std::strcmp(argv[i], "-o") == 0 && more) wavPath = argv[++i];
         else if (std::strcmp(argv[i], "--gain") == 0 && more) gain = std::strtof(argv[++i], nullptr);
+        else if (std::strcmp(argv[i], "--raw") == 0 && more) rawPath = argv[++i];
         else if (std::strcmp(argv[i], "--repeat") == 0 && more) repeat = std::max(1, std::atoi(argv[++i]));
         else return usage();
     }
@@ -93,6 +97,10 @@ int main(int argc, char** argv) {
     tts::htsvoice::HmmVoice voice;
     if (!voice.load(std::move(data))) {
         std::fprintf(stderr, "ttsengine-hmmrun: %s: the voice data cannot be read\n", argv[2]);
+        return 1;
+    }
+    if (!rawPath.empty() && !tts::htsvoice::overlayRawTables(voice.ms, rawPath, error)) {
+        std::fprintf(stderr, "ttsengine-hmmrun: %s\n", error.c_str());
         return 1;
     }
     if (labels.empty()) {

@@ -200,20 +200,23 @@ bool convertVoice(const VoiceFile& in, const ConvertOptions& options, tts::tools
                     for (int j = 0; j < M; ++j) s += J[static_cast<size_t>(i)][static_cast<size_t>(j)] * row[static_cast<size_t>(w * M + j)];
                     outRow[static_cast<size_t>(w * P + i)] = static_cast<float>(s);
                 }
-            for (int w = 0; w < 3; ++w)
-                for (int i = 0; i < P; ++i) {
-                    double s = 0.0;
-                    for (int j = 0; j < M; ++j) {
-                        const double d = J[static_cast<size_t>(i)][static_cast<size_t>(j)];
-                        s += d * d * row[static_cast<size_t>(3 * M + w * M + j)];
-                    }
-                    outRow[static_cast<size_t>(3 * P + w * P + i)] = static_cast<float>(s);
+            for (int w = 0; w < 3; ++w) {
+                const std::vector<double> var(row.begin() + 3 * M + w * M, row.begin() + 3 * M + (w + 1) * M);
+                std::vector<double> projected;
+                if (!projectVariances(J, var, options.projection, projected)) {
+                    error = "the variances of a spectrum distribution could not be projected";
+                    return false;
                 }
+                for (int i = 0; i < P; ++i)
+                    outRow[static_cast<size_t>(3 * P + w * P + i)] = static_cast<float>(projected[static_cast<size_t>(i)]);
+            }
             rows.push_back(std::move(outRow));
             ++report.spectrumRows;
         }
         out.spectrum_pdfs.push_back(std::move(rows));
     }
+    if (options.spectrumVarianceTarget > 0.0) scaleVariances(out.spectrum_pdfs, P, 3, options.spectrumVarianceTarget);
+    if (options.lf0VarianceTarget > 0.0) scaleVariances(out.lf0_pdfs, 1, 3, options.lf0VarianceTarget);
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "htsvoice_file.h"
+#include "variance_scaling.h"
 #include "writers/hts_voice_writer.h"
 
 namespace tts::htsvoice {
@@ -14,6 +15,11 @@ struct ConvertOptions {
     int order = 24;             // LSP order of the converted spectrum stream
     double targetRate = 16000;  // Hz
     std::string name = "english-hmm";
+    // Scale each spectrum dimension's variances so that its smallest becomes this value before
+    // quantisation (variance_scaling.h); 0 keeps them as converted.
+    double spectrumVarianceTarget = 0.0;
+    double lf0VarianceTarget = 0.0;  // the same for the log-F0 stream
+    VarianceProjection projection = VarianceProjection::marginal;
 };
 
 struct ConvertReport {

@@ -1,23 +1,46 @@
 // ttsengine-htsvoice: converts an HMM voice file of English full-context labels into an acoustic model
 // container of ours (model type 1, language 'e').
-//   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N]
+//   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]
+//                      [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]
+// --order: LSP order (default 24); --variance-target, --lf0-variance-target: scale the spectrum's and
+// the log F0's variances per dimension so that the smallest becomes V before quantisation (default: not
+// scaled; variance_scaling.h); --variances: projection of the spectrum variances through the Jacobian
+// (default marginal); --raw also writes the distributions before quantisation (for measuring).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 
 #include "htsvoice_convert.h"
+#include "raw_tables.h"
 #include "writers/byte_writer.h"
 #include "writers/container_writer.h"
 
+namespace {
+
+int usage() {
+    std::fprintf(stderr,
+                 "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]\n"
+                 "       [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]\n");
+    return 2;
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
-    if (argc < 3) {
-        std::fprintf(stderr, "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N]\n");
-        return 2;
-    }
+    if (argc < 3 || argc % 2 == 0) return usage();
     tts::htsvoice::ConvertOptions options;
+    std::string rawPath;
     for (int i = 3; i + 1 < argc; i += 2)
         if (std::strcmp(argv[i], "--order") == 0) options.order = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--raw") == 0) rawPath = argv[i + 1];
+        else if (std::strcmp(argv[i], "--variance-target") == 0) options.spectrumVarianceTarget = std::atof(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--variances") == 0)
+            options.projection = std::strcmp(argv[i + 1], "conditional") == 0
+                                     ? tts::htsvoice::VarianceProjection::conditional
+                                     : tts::htsvoice::VarianceProjection::marginal;
+        else if (std::strcmp(argv[i], "--lf0-variance-target") == 0) options.lf0VarianceTarget = std::atof(argv[i + 1]);
+        else return usage();
     if (options.order < 2 || options.order > 60) {
         std::fprintf(stderr, "ttsengine-htsvoice: --order must lie in 2..60\n");
         return 2;
@@ -43,6 +66,10 @@ int main(int argc, char** argv) {
     parts.modelData.assign(model.begin(), model.end());
     if (!tts::tools::writeFile(argv[2], tts::tools::writeContainer(parts))) {
         std::fprintf(stderr, "ttsengine-htsvoice: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    if (!rawPath.empty() && !tts::htsvoice::writeRawTables(data, rawPath)) {
+        std::fprintf(stderr, "ttsengine-htsvoice: cannot write %s\n", rawPath.c_str());
         return 1;
     }
     std::printf("%s: %zu questions (%zu patterns twinned for missing neighbours), %zu spectrum distributions\n",

@@ -60,6 +60,20 @@ double bisect(F f, double lo, double hi) {
     return flo == fhi ? 0.5 * (lo + hi) : lo - flo * (hi - lo) / (fhi - flo);
 }
 
+// Roots found by the scan, each marked true for the sum polynomial: the LSPs in ascending order, when
+// there are p of them and they alternate starting with a root of the sum polynomial, as those of a
+// minimum-phase A(z) do (otherwise the LSPs would describe an unstable filter).
+bool interlacedLsp(std::vector<std::pair<double, bool>>& roots, int p, std::vector<double>& lsp) {
+    std::sort(roots.begin(), roots.end());
+    lsp.clear();
+    if (static_cast<int>(roots.size()) != p) return false;
+    for (size_t i = 0; i < roots.size(); ++i) {
+        if (roots[i].second != (i % 2 == 0)) return false;
+        lsp.push_back(roots[i].first);
+    }
+    return true;
+}
+
 }  // namespace
 
 bool lpcToLsp(const std::vector<double>& a, std::vector<double>& lsp) {
@@ -71,18 +85,18 @@ bool lpcToLsp(const std::vector<double>& a, std::vector<double>& lsp) {
     auto re = [&](double w) { return rotated(a, w).real(); };
     auto im = [&](double w) { return rotated(a, w).imag(); };
     const double eps = 1e-9;
+    std::vector<std::pair<double, bool>> roots;
     double w0 = eps, r0 = re(w0), i0 = im(w0);
     for (int s = 1; s <= steps; ++s) {
         const double w1 = s == steps ? pi - eps : pi * s / steps;
         const double r1 = re(w1), i1 = im(w1);
-        if ((r0 < 0) != (r1 < 0)) lsp.push_back(bisect(re, w0, w1));
-        if ((i0 < 0) != (i1 < 0)) lsp.push_back(bisect(im, w0, w1));
+        if ((r0 < 0) != (r1 < 0)) roots.emplace_back(bisect(re, w0, w1), true);
+        if ((i0 < 0) != (i1 < 0)) roots.emplace_back(bisect(im, w0, w1), false);
         w0 = w1;
         r0 = r1;
         i0 = i1;
     }
-    std::sort(lsp.begin(), lsp.end());
-    return static_cast<int>(lsp.size()) == p;
+    return interlacedLsp(roots, p, lsp);
 }
 
 EnvelopeConverter::EnvelopeConverter(const SpectralConversion& cfg, size_t mcepLength)
@@ -139,7 +153,7 @@ bool EnvelopeConverter::lsp(const std::vector<double>& a, std::vector<double>& o
     };
     auto re = [&](double w) { return rotated(a, w).real(); };
     auto im = [&](double w) { return rotated(a, w).imag(); };
-    out.clear();
+    std::vector<std::pair<double, bool>> roots;
     double r0, i0;
     gridValue(0, r0, i0);
     for (int s2 = 1; s2 <= scan_; ++s2) {
@@ -147,13 +161,12 @@ bool EnvelopeConverter::lsp(const std::vector<double>& a, std::vector<double>& o
         gridValue(s2, r1, i1);
         const double w0 = s2 == 1 ? 1e-9 : pi * (s2 - 1) / scan_;
         const double w1 = s2 == scan_ ? pi - 1e-9 : pi * s2 / scan_;
-        if ((r0 < 0) != (r1 < 0)) out.push_back(bisect(re, w0, w1));
-        if ((i0 < 0) != (i1 < 0)) out.push_back(bisect(im, w0, w1));
+        if ((r0 < 0) != (r1 < 0)) roots.emplace_back(bisect(re, w0, w1), true);
+        if ((i0 < 0) != (i1 < 0)) roots.emplace_back(bisect(im, w0, w1), false);
         r0 = r1;
         i0 = i1;
     }
-    std::sort(out.begin(), out.end());
-    return static_cast<int>(out.size()) == P;
+    return interlacedLsp(roots, P, out);
 }
 
 bool EnvelopeConverter::convert(const std::vector<double>& mcep, std::vector<double>& out) const {

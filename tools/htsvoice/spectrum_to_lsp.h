@@ -30,7 +30,8 @@ double mcepLogAmplitude(const std::vector<double>& mcep, double alpha, double w)
 // positive definite.
 bool levinson(const std::vector<double>& r, int order, std::vector<double>& a, double& error);
 
-// a[0..p] of a minimum-phase A(z) -> p LSPs in radians, ascending; false when p roots are not found.
+// a[0..p] of a minimum-phase A(z) -> p LSPs in radians, ascending; false when p roots are not found or
+// the roots of the sum and difference polynomials do not alternate (A(z) is not minimum-phase).
 bool lpcToLsp(const std::vector<double>& a, std::vector<double>& lsp);
 
 // The conversion for one configuration and mel-cepstrum length, with its trigonometric tables computed

@@ -15,7 +15,14 @@ halving of synthesis), and on the whole label list for its WAV. Then:
   - real-time factor and time to the first segment of our engine.
 
     /usr/bin/python3 tools/measure/measure_english_hmm.py [--build build] [--work DIR]
+    /usr/bin/python3 tools/measure/measure_english_hmm.py --quick [--acoustic A] [--raw T.f32]
     /usr/bin/python3 tools/measure/measure_english_hmm.py --self-test
+
+--quick measures only what an experiment with the conversion changes: the word error rates of our engine,
+of the reference engine rendering our tables and of the reference with GV off, and the tracks against the
+latter.
+--acoustic takes another converted voice than the build's; --raw (with the converter's --raw output)
+replaces its decoded tables by the unquantised ones, in our engine and in the re-exported voice.
 
 Exit status 77 (with a message) when a package or a built program it needs is absent.
 """
@@ -102,6 +109,38 @@ class McepToBand:
     def __call__(self, mceps):
         L = mcep_log_amplitude(mceps, self.alpha, self.w).T + self.power_log  # frames x grid
         return np.array([log_amplitude_to_cepstrum(l, self.order + 1) for l in L])
+
+
+def smooth_rows(rows):
+    """The waveform generator's spectrum smoothing: rows 2 .. T-3 become the mean of five, in place."""
+    r = np.array(rows, dtype=np.float32)
+    for t in range(2, len(r) - 2):
+        r[t] = np.float32(0.2) * (r[t - 1] + r[t] + r[t + 1] + r[t - 2] + r[t + 2])
+    return r
+
+
+def stabilise(row):
+    """The waveform generator's LSP spacing: neighbours at least 0.2 pi / m apart, both ends kept off."""
+    lsp = np.array(row[1:], dtype=float)
+    m = len(lsp)
+    d = 0.2 * np.pi / m
+    for _ in range(1000):
+        gaps = np.diff(lsp)
+        if not (gaps < d).any() and lsp[0] >= d and lsp[-1] <= np.pi - d:
+            break
+        for j in range(m - 1):
+            gap = lsp[j + 1] - lsp[j]
+            if gap < d:
+                lsp[j] -= 0.5 * (d - gap)
+                lsp[j + 1] += 0.5 * (d - gap)
+        lsp[0] = max(lsp[0], d)
+        lsp[-1] = min(lsp[-1], np.pi - d)
+    return np.concatenate([[row[0]], lsp])
+
+
+def rendered_cepstra(rows, order):
+    """Cepstra of the spectrum rows as the waveform generator filters them (smoothed, spaced)."""
+    return lsp_rows_to_cepstra([stabilise(r) for r in smooth_rows(rows)], order)
 
 
 def lsp_rows_to_cepstra(rows, order):
@@ -220,8 +259,9 @@ class TrackComparison:
         self.voicing_diff = self.frames = 0
         self.lf0_sq = []
         self.mcd = []
+        self.mcd_rendered = []
 
-    def add(self, ours_dur, ours_lf0, ours_cep, lengths, ref_lf0, ref_cep):
+    def add(self, ours_dur, ours_lf0, ours_cep, lengths, ref_lf0, ref_cep, rendered_cep=None):
         self.states += len(ours_dur)
         self.equal_states += int(np.sum(ours_dur == np.array(lengths)))
         self.segments += 1
@@ -233,6 +273,8 @@ class TrackComparison:
         both = v_o & v_r
         self.lf0_sq.extend(list((ours_lf0[a][both] - ref_lf0[b][both]) ** 2))
         self.mcd.extend(list(mcd(ours_cep[a], ref_cep[b])))
+        if rendered_cep is not None:
+            self.mcd_rendered.extend(list(mcd(rendered_cep[a], ref_cep[b])))
 
     def report(self):
         rmse = float(np.sqrt(np.mean(self.lf0_sq))) if self.lf0_sq else float("nan")
@@ -241,17 +283,109 @@ class TrackComparison:
                 f"{self.equal_segments}/{self.segments}; voicing differs on {self.voicing_diff} of {self.frames} "
                 f"aligned frames; log-F0 RMSE on voiced frames {rmse:.4f} ({1200.0 * rmse / np.log(2.0):.1f} cents); "
                 f"mel-cepstral distortion (0-8 kHz, c1..c{MCD_ORDER}) mean {np.mean(self.mcd):.2f} dB, "
-                f"median {np.median(self.mcd):.2f} dB")
+                f"median {np.median(self.mcd):.2f} dB" +
+                (f"; as rendered (the generator's smoothing and LSP spacing) mean {np.mean(self.mcd_rendered):.2f} dB"
+                 if self.mcd_rendered else ""))
 
 
 # ---- measurement ----
+
+def run_ours(run_tool, acoustic, base, raw=None, repeat=1):
+    """Our engine on BASE.lab: dumps in BASE_dump, WAV BASE_ours.wav; returns (audio s, synthesis s,
+    first segment s) and the dumped tracks."""
+    dump = base + "_dump"
+    os.makedirs(dump, exist_ok=True)
+    out = run([run_tool, base + ".lab", acoustic, "--dump-dir", dump, "-o", base + "_ours.wav",
+               "--repeat", str(repeat)] + (["--raw", raw] if raw else [])).stdout
+    m = re.search(r"audio_seconds (\S+) synthesis_seconds (\S+) rtf \S+ first_segment_seconds (\S+)", out)
+    lf0 = floats(os.path.join(dump, "lf0.f32"))
+    tracks = {
+        "leaves": np.loadtxt(os.path.join(dump, "leaves.txt"), dtype=int, ndmin=2),
+        "durations": np.loadtxt(os.path.join(dump, "durations.txt"), dtype=int, ndmin=2),
+        "segments": np.loadtxt(os.path.join(dump, "segments.txt"), dtype=int, ndmin=2),
+        "lf0": lf0,
+        "spectrum": floats(os.path.join(dump, "spectrum.f32")).reshape(len(lf0), -1),
+    }
+    return (float(m.group(1)), float(m.group(2)), float(m.group(3))), tracks
+
+
+def segment_tracks(tracks):
+    """Per pause-delimited segment: (first label, last label, state durations, log F0, cepstra)."""
+    offset = 0
+    for first, last, frames in tracks["segments"]:
+        lf0 = tracks["lf0"][offset:offset + frames]
+        cep = lsp_rows_to_cepstra(tracks["spectrum"][offset:offset + frames], MCD_ORDER)
+        spec = tracks["spectrum"][offset:offset + frames]
+        offset += frames
+        yield first, last, tracks["durations"][first:last + 1].ravel(), lf0, cep, spec
+
+
+def sentence_labels(labels_tool, sentence, base):
+    labels = [l for l in run([labels_tool, "--lang", "e", sentence]).stdout.split("\n") if l.strip()]
+    labels_voice = [voice_form(l) for l in labels]
+    with open(base + ".lab", "w") as f:
+        f.write("\n".join(labels) + "\n")
+    with open(base + "_voiceform.lab", "w") as f:
+        f.write("\n".join(labels_voice) + "\n")
+    return labels, labels_voice
+
+
+def reference_wav(voice, options, lab, out):
+    run(["hts_engine", "-m", voice, *options, "-ow", out + "_32k.wav", lab])
+    run(["sox", out + "_32k.wav", "-r", str(RATE), out + ".wav"])
+    return out + ".wav"
+
+
+def quick(args, labels_tool, run_tool, export_tool, acoustic, work):
+    reexport = os.path.join(work, "reexport.htsvoice")
+    run([export_tool, acoustic, reexport] + (["--raw", args.raw] if args.raw else []))
+    nogv = os.path.join(work, "debian-nogv.htsvoice")
+    without_gv(args.voice, nogv)
+    with open(args.sentences) as f:
+        sentences = [s.strip() for s in f if s.strip()]
+    to_band = McepToBand(args.alpha, 32000, RATE, MCD_ORDER)
+    track = TrackComparison("against hts_engine, Debian voice with GV off")
+    kinds = ["ours", "hts_engine on our tables", "hts_engine, Debian voice with GV off"]
+    errors = {k: 0 for k in kinds}
+    ref_words = 0
+    transcripts = []
+    for n, sentence in enumerate(sentences):
+        base = os.path.join(work, f"s{n:02d}")
+        labels, labels_voice = sentence_labels(labels_tool, sentence, base)
+        _, tracks = run_ours(run_tool, acoustic, base, args.raw)
+        for k, (first, last, dur, lf0, cep, spec) in enumerate(segment_tracks(tracks)):
+            lengths, _, ref_lf0, ref_mgc = reference_segment(nogv, labels_voice[first:last + 1],
+                                                             f"{base}_r1_{k}", ())
+            track.add(dur, lf0, cep, lengths, ref_lf0, to_band(ref_mgc.reshape(len(ref_lf0), -1)),
+                      rendered_cepstra(spec, MCD_ORDER))
+        wavs = {"ours": base + "_ours.wav",
+                "hts_engine on our tables": reference_wav(reexport, ("-jm", "0", "-jf", "0"), base + ".lab",
+                                                          base + "_rx"),
+                "hts_engine, Debian voice with GV off": reference_wav(nogv, (), base + "_voiceform.lab", base + "_nogv")}
+        ref = words(sentence)
+        ref_words += len(ref)
+        heard = {k: recognise(wavs[k]) for k in kinds}
+        for k in kinds:
+            errors[k] += edit_distance(ref, words(heard[k]))
+        transcripts.append((sentence, heard))
+    print(track.report())
+    for k in kinds:
+        print(f"word error rate, {k}: {100.0 * errors[k] / ref_words:.1f}% ({errors[k]}/{ref_words})")
+    if args.transcripts:
+        for s, heard in transcripts:
+            print(f"  {s}")
+            for k in kinds:
+                print(f"    {k}: {heard[k]}")
+    return 0
 
 def measure(args):
     build = os.path.abspath(args.build)
     labels_tool = os.path.join(build, "tools/labels/ttsengine-labels")
     run_tool = os.path.join(build, "tools/htsvoice/ttsengine-hmmrun")
     export_tool = os.path.join(build, "tools/htsvoice/ttsengine-htsexport")
-    acoustic = os.path.join(build, "voices/english-hmm.acoustic")
+    acoustic = os.path.abspath(args.acoustic) if args.acoustic else os.path.join(build, "voices/english-hmm.acoustic")
+    if args.raw:
+        args.raw = os.path.abspath(args.raw)
     for what, path in [("the Debian voice (festvox-us-slt-hts)", args.voice), ("ttsengine-labels", labels_tool),
                        ("ttsengine-hmmrun", run_tool), ("ttsengine-htsexport", export_tool),
                        ("the converted voice", acoustic)]:
@@ -264,8 +398,10 @@ def measure(args):
             return SKIP
     work = os.path.abspath(args.work or os.path.join(build, "measure-english-hmm"))
     os.makedirs(work, exist_ok=True)
+    if args.quick:
+        return quick(args, labels_tool, run_tool, export_tool, acoustic, work)
     reexport = os.path.join(work, "reexport.htsvoice")
-    run([export_tool, acoustic, reexport])
+    run([export_tool, acoustic, reexport] + (["--raw", args.raw] if args.raw else []))
     # For the tracks, the same voice without its filter options: told them, the reference engine adjusts
     # the spectrum track it writes (gain and LSP form) for its own filter.
     reexport_tracks = os.path.join(work, "reexport-tracks.htsvoice")
@@ -301,33 +437,14 @@ def measure(args):
     transcripts = []
     for n, sentence in enumerate(sentences):
         base = os.path.join(work, f"s{n:02d}")
-        labels = [l for l in run([labels_tool, "--lang", "e", sentence]).stdout.split("\n") if l.strip()]
-        labels_voice = [voice_form(l) for l in labels]
-        with open(base + ".lab", "w") as f:
-            f.write("\n".join(labels) + "\n")
-        with open(base + "_voiceform.lab", "w") as f:
-            f.write("\n".join(labels_voice) + "\n")
-        dump = base + "_dump"
-        os.makedirs(dump, exist_ok=True)
-        out = run([run_tool, base + ".lab", acoustic, "--dump-dir", dump, "-o", base + "_ours.wav",
-                   "--repeat", str(args.repeat)]).stdout
-        m = re.search(r"audio_seconds (\S+) synthesis_seconds (\S+) rtf \S+ first_segment_seconds (\S+)", out)
-        audio += float(m.group(1))
-        synth += float(m.group(2))
-        first_segment.append(float(m.group(3)))
-
-        leaves = np.loadtxt(os.path.join(dump, "leaves.txt"), dtype=int, ndmin=2)
-        durations = np.loadtxt(os.path.join(dump, "durations.txt"), dtype=int, ndmin=2)
-        segments = np.loadtxt(os.path.join(dump, "segments.txt"), dtype=int, ndmin=2)
-        lf0 = floats(os.path.join(dump, "lf0.f32"))
-        spec = floats(os.path.join(dump, "spectrum.f32")).reshape(len(lf0), -1)
-        offset = 0
-        for k, (first, last, frames) in enumerate(segments):
-            ours_lf0 = lf0[offset:offset + frames]
-            ours_spec = spec[offset:offset + frames]
-            ours_cep = lsp_rows_to_cepstra(ours_spec, MCD_ORDER)
-            offset += frames
-            ours_dur = durations[first:last + 1].ravel()
+        labels, labels_voice = sentence_labels(labels_tool, sentence, base)
+        timing, ours = run_ours(run_tool, acoustic, base, args.raw, args.repeat)
+        audio += timing[0]
+        synth += timing[1]
+        first_segment.append(timing[2])
+        leaves = ours["leaves"]
+        for k, (first, last, ours_dur, ours_lf0, ours_cep, ours_spec) in enumerate(segment_tracks(ours)):
+            frames = len(ours_lf0)
             ours_leaves = leaves[first:last + 1].ravel()
             seg, seg_voice = labels[first:last + 1], labels_voice[first:last + 1]
             leaf_total += len(ours_leaves)
@@ -359,9 +476,7 @@ def measure(args):
         wavs = {"ours": base + "_ours.wav"}
         for i, (name, voice, options) in enumerate(references + extra_wavs):
             lab = base + (".lab" if voice == reexport else "_voiceform.lab")
-            run(["hts_engine", "-m", voice, *options, "-ow", f"{base}_w{i}_32k.wav", lab])
-            run(["sox", f"{base}_w{i}_32k.wav", "-r", str(RATE), f"{base}_w{i}.wav"])
-            wavs[name] = f"{base}_w{i}.wav"
+            wavs[name] = reference_wav(voice, options, lab, f"{base}_w{i}")
         ref = words(sentence)
         ref_words += len(ref)
         heard = {}
@@ -414,6 +529,11 @@ def self_test():
     c = np.array([[0.5, 0.2, -0.1, 0.05]])
     band = McepToBand(0.0, RATE, RATE, 3)(c)
     assert np.allclose(band, c, atol=1e-9), band
+    # The generator's smoothing is recursive; its spacing pushes a close pair apart about its middle.
+    impulse = np.array([0, 0, 5, 0, 0, 0, 0], dtype=float)[:, None]
+    assert np.allclose(smooth_rows(impulse)[:, 0], [0, 0, 1, 0.2, 0.24, 0, 0], atol=1e-6)
+    spaced = stabilise(np.array([0.5, 1.0, 1.01, 2.0]))
+    assert np.allclose(spaced, [0.5, 1.005 - 0.1 * np.pi / 3, 1.005 + 0.1 * np.pi / 3, 2.0]), spaced
     assert edit_distance(words("the quick brown fox"), words("the quick fox jumped")) == 2
     assert list(state_alignment([2, 1], [4, 1])[1]) == [1, 3, 4]
     lengths, leaves = read_trace_from_text(
@@ -447,6 +567,9 @@ def main():
     ap.add_argument("--sentences", default=os.path.join(HERE, "english_sentences.txt"))
     ap.add_argument("--repeat", type=int, default=3)
     ap.add_argument("--transcripts", action="store_true")
+    ap.add_argument("--quick", action="store_true", help="only our word error rate and tracks (experiments)")
+    ap.add_argument("--acoustic", default=None, help="converted voice (default BUILD/voices/english-hmm.acoustic)")
+    ap.add_argument("--raw", default=None, help="unquantised tables of that voice (ttsengine-htsvoice --raw)")
     ap.add_argument("--self-test", action="store_true")
     args = ap.parse_args()
     return self_test() if args.self_test else measure(args)
