@@ -52,7 +52,9 @@ std::vector<char> readAll(const std::string& path) {
 }
 
 Voice& voice(int index) {
-    static Voice voices[] = {{"mandarin", &kMandarin, {}, {}}, {"english", &kEnglish, {}, {}}};
+    // 2: the English HMM voice, when the build converted it.
+    static Voice voices[] = {
+        {"mandarin", &kMandarin, {}, {}}, {"english", &kEnglish, {}, {}}, {"english-hmm", &kEnglish, {}, {}}};
     Voice& v = voices[index];
     if (v.front.empty()) {
         v.front = readAll(kVoices + "/" + v.name + ".front");
@@ -100,7 +102,7 @@ void BM_Load(benchmark::State& state) {
     state.counters["front_MB"] = static_cast<double>(v.front.size()) / 1e6;
     state.counters["acoustic_MB"] = static_cast<double>(v.acoustic.size()) / 1e6;
 }
-BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The path form: the files read as well.
 void BM_LoadFromFiles(benchmark::State& state) {
@@ -115,7 +117,7 @@ void BM_LoadFromFiles(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadFromFiles)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFromFiles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The call with text: the whole text analysed and the first chunk (range 1: capacity in bytes) out.
 void BM_FirstChunk(benchmark::State& state) {
@@ -134,7 +136,8 @@ void BM_FirstChunk(benchmark::State& state) {
     }
     finalize(h);
 }
-BENCHMARK(BM_FirstChunk)->Args({0, 3200})->Args({1, 3200})->Args({0, 32000})->Args({1, 32000})
+BENCHMARK(BM_FirstChunk)->Args({0, 3200})->Args({1, 3200})->Args({2, 3200})->Args({0, 32000})->Args({1, 32000})
+    ->Args({2, 32000})
     ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole utterance read in chunks of 3200 bytes (0.1 s): its real-time factor and, from the stage
@@ -168,7 +171,7 @@ void BM_Utterance(benchmark::State& state) {
     state.counters["staged_s"] = staged / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = peakResidentMb();
 }
-BENCHMARK(BM_Utterance)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Utterance)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 
