@@ -2,6 +2,8 @@
 // opened and spoken through the exported functions only.
 #pragma once
 
+#include <malloc.h>
+
 #include "ttsengine.h"
 
 #include <unistd.h>
@@ -101,6 +103,14 @@ inline long residentBytes() {
         std::fclose(f);
     }
     return resident * ::sysconf(_SC_PAGESIZE);
+}
+
+// Bytes the allocator has handed out and not got back (all arenas, mapped blocks included): unlike the
+// resident set it does not count memory that freed blocks leave with the allocator, whose per-thread
+// arenas keep what the vocoder threads of a closed voice used.
+inline long heapInUseBytes() {
+    const struct mallinfo2 m = ::mallinfo2();
+    return static_cast<long>(m.uordblks + m.hblkhd);
 }
 
 // Sentences of the tests: a Mandarin one with digits and punctuation, an English one.

@@ -83,11 +83,16 @@ TEST(Memory, OpeningAndClosingVoicesReturnsTheirMemory) {
     };
     for (int i = 0; i < 3; ++i) ASSERT_TRUE(cycle());
     const long before = e2e::residentBytes();
+    const long heapBefore = e2e::heapInUseBytes();
     for (int i = 0; i < 10; ++i) ASSERT_TRUE(cycle());
     const long after = e2e::residentBytes();
+    const long heapAfter = e2e::heapInUseBytes();
     testing::internal::GetCapturedStdout();
-    std::printf("10 open-speak-close cycles: resident %ld KB, then %ld KB\n", before >> 10, after >> 10);
-    EXPECT_LT(after - before, 4L << 20) << "resident memory grows with every voice opened and closed";
+    std::printf("10 open-speak-close cycles: resident %ld KB, then %ld KB; heap in use %ld KB, then %ld KB\n",
+                before >> 10, after >> 10, heapBefore >> 10, heapAfter >> 10);
+    // Every voice gets new vocoder threads, which may take fresh allocator arenas: the resident set may
+    // keep those, the heap in use may not grow.
+    EXPECT_LT(heapAfter - heapBefore, 1L << 20) << "heap memory grows with every voice opened and closed";
 }
 
 }  // namespace
