@@ -17,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "front/tn/engine/cmn/str.h"
 #include "writers/trie_image_writer.h"
 
 namespace {
@@ -95,25 +96,7 @@ std::vector<std::string> asciiKeys(std::mt19937& rng) {
     return sortedUnique(keys);
 }
 
-std::string utf8(char32_t c) {
-    std::string s;
-    if (c < 0x80) {
-        s += static_cast<char>(c);
-    } else if (c < 0x800) {
-        s += static_cast<char>(0xC0 | (c >> 6));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        s += static_cast<char>(0xE0 | (c >> 12));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-        s += static_cast<char>(0xF0 | (c >> 18));
-        s += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-        s += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-        s += static_cast<char>(0x80 | (c & 0x3F));
-    }
-    return s;
-}
+std::string utf8(char32_t c) { return vyn::str::wcstombs(std::wstring(1, static_cast<wchar_t>(c)), vyn::str::eUTF8); }
 
 std::vector<std::string> utf8Keys(std::mt19937& rng) {
     std::vector<std::string> keys = {"中", "中国", "中国人", "中华", "银行", "行", "行人", "𠀀", "é", "ü", "über"};
