@@ -68,6 +68,15 @@ void* open(Voice& v) {
                        static_cast<long>(v.acoustic.size()));
 }
 
+// Opens the benchmark's voice (range 0) and labels the run with its name; null (the run skipped) when
+// it does not open.
+void* openLabelled(benchmark::State& state, Voice& v) {
+    state.SetLabel(v.name);
+    void* h = open(v);
+    if (!h) state.SkipWithError("voice does not open");
+    return h;
+}
+
 double peakResidentMb() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
@@ -122,12 +131,8 @@ BENCHMARK(BM_LoadFromFiles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecon
 // The call with text: the whole text analysed and the first chunk (range 1: capacity in bytes) out.
 void BM_FirstChunk(benchmark::State& state) {
     Voice& v = voice(static_cast<int>(state.range(0)));
-    state.SetLabel(v.name);
-    void* h = open(v);
-    if (!h) {
-        state.SkipWithError("voice does not open");
-        return;
-    }
+    void* h = openLabelled(state, v);
+    if (!h) return;
     std::vector<char> buf(static_cast<size_t>(state.range(1)));
     for (auto _ : state) {
         int len = static_cast<int>(buf.size());
@@ -145,12 +150,8 @@ BENCHMARK(BM_FirstChunk)->Args({0, 3200})->Args({1, 3200})->Args({2, 3200})->Arg
 // bookkeeping).
 void BM_Utterance(benchmark::State& state) {
     Voice& v = voice(static_cast<int>(state.range(0)));
-    state.SetLabel(v.name);
-    void* h = open(v);
-    if (!h) {
-        state.SkipWithError("voice does not open");
-        return;
-    }
+    void* h = openLabelled(state, v);
+    if (!h) return;
     std::vector<char> buf(3200);
     speakWhole(h, *v.text, buf);  // warm-up
     e2ebench::resetStageTimers();

@@ -336,6 +336,14 @@ def reference_wav(voice, options, lab, out):
     return out + ".wav"
 
 
+def print_transcripts(transcripts, kinds):
+    """Each sentence with what the recogniser heard for each kind of WAV."""
+    for sentence, heard in transcripts:
+        print(f"  {sentence}")
+        for kind in kinds:
+            print(f"    {kind}: {heard[kind]}")
+
+
 def quick(args, labels_tool, run_tool, export_tool, acoustic, work):
     reexport = os.path.join(work, "reexport.htsvoice")
     run([export_tool, acoustic, reexport] + (["--raw", args.raw] if args.raw else []))
@@ -372,10 +380,7 @@ def quick(args, labels_tool, run_tool, export_tool, acoustic, work):
     for k in kinds:
         print(f"word error rate, {k}: {100.0 * errors[k] / ref_words:.1f}% ({errors[k]}/{ref_words})")
     if args.transcripts:
-        for s, heard in transcripts:
-            print(f"  {s}")
-            for k in kinds:
-                print(f"    {k}: {heard[k]}")
+        print_transcripts(transcripts, kinds)
     return 0
 
 def measure(args):
@@ -499,10 +504,7 @@ def measure(args):
           f"{synth / audio:.4f}; first segment after {1000.0 * np.median(first_segment):.2f} ms (median), "
           f"{1000.0 * max(first_segment):.2f} ms (max)")
     if args.transcripts:
-        for s, heard in transcripts:
-            print(f"  {s}")
-            for kind in wav_kinds:
-                print(f"    {kind}: {heard[kind]}")
+        print_transcripts(transcripts, wav_kinds)
     return 0
 
 

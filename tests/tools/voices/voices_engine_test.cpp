@@ -3,26 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <string>
 #include <vector>
 
-#include "ttsengine.h"
-#include "writers/byte_writer.h"
+#include "../../e2e/e2e_voice.h"
 
 namespace {
 
-const std::string kVoices = TTS_VOICES_DIR;
-
-std::vector<char> builtFile(const std::string& name) {
-    std::vector<char> bytes;
-    EXPECT_TRUE(tts::tools::readFile(kVoices + "/" + name, bytes)) << name;
-    return bytes;
-}
+using e2e::voicePath;
 
 TEST(BuiltVoices, AcousticContainersAreGoodNeuralVoices) {
     for (const auto& [name, language] : {std::pair{"mandarin.acoustic", 'c'}, std::pair{"english.acoustic", 'e'}}) {
-        std::vector<char> bytes = builtFile(name);
+        std::vector<char> bytes = e2e::fileBytes(e2e::kVoicesDir + "/" + name);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(checkModelFile(bytes.data(), static_cast<long>(bytes.size())), 0) << name;
         const std::string info = getModelFileInformation(bytes.data(), static_cast<long>(bytes.size()));
@@ -32,22 +24,6 @@ TEST(BuiltVoices, AcousticContainersAreGoodNeuralVoices) {
         EXPECT_EQ(bytes[types], 0) << name << ": neural voice";
         EXPECT_EQ(bytes[types + 1], language) << name;
     }
-}
-
-std::vector<short> speak(void* h, const std::string& text) {
-    std::vector<short> samples;
-    std::vector<char> buf(8192);
-    const char* t = text.c_str();
-    for (;;) {
-        int len = static_cast<int>(buf.size());
-        synthesis(h, t, buf.data(), len);
-        t = "";
-        if (len <= 0) break;
-        const size_t at = samples.size();
-        samples.resize(at + static_cast<size_t>(len) / 2);
-        std::memcpy(samples.data() + at, buf.data(), static_cast<size_t>(len) / 2 * 2);
-    }
-    return samples;
 }
 
 TEST(BuiltVoices, EachVoiceSpeaksWithPlausibleTimingAndLevel) {
@@ -60,10 +36,10 @@ TEST(BuiltVoices, EachVoiceSpeaksWithPlausibleTimingAndLevel) {
         {"english", "The cat sat on the mat, and the dog ran away.", 12},
     };
     for (const auto& c : cases) {
-        const std::string front = kVoices + "/" + c.voice + ".front", acoustic = kVoices + "/" + c.voice + ".acoustic";
+        const std::string front = voicePath(c.voice, "front"), acoustic = voicePath(c.voice, "acoustic");
         void* h = addNewModel(front.c_str(), acoustic.c_str());
         ASSERT_NE(h, nullptr) << c.voice;
-        const std::vector<short> s = speak(h, c.text);
+        const std::vector<short> s = e2e::samplesOf(h, c.text);
         // The duration network gives about 0.1 to 0.35 s per syllable, pauses included.
         const double seconds = static_cast<double>(s.size()) / 16000.0;
         EXPECT_GT(seconds, 0.1 * c.syllables) << c.voice;
