@@ -18,6 +18,13 @@ endif()
 # (#include "common/cursor.h"); INCLUDE_DIRS adds more.
 function(tts_add_component name)
   cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS;INCLUDE_DIRS" ${ARGN})
+  if(NOT A_SOURCES)
+    # A component whose sources are still to come: its users already see its headers and dependencies.
+    add_library(${name} INTERFACE)
+    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR}/src ${A_INCLUDE_DIRS})
+    target_link_libraries(${name} INTERFACE ${A_DEPS})
+    return()
+  endif()
   add_library(${name} STATIC ${A_SOURCES})
   target_compile_options(${name} PRIVATE ${TTS_WARNINGS})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${A_INCLUDE_DIRS})
