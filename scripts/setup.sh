@@ -12,6 +12,7 @@ PACKAGES=(
   sptk htsengine festvox-us-slt-hts
   pocketsphinx pocketsphinx-en-us sox
   fortunes liblingua-en-tagger-perl
+  mecab mecab-ipadic mecab-utils open-jtalk-mecab-naist-jdic libhangul-data
 )
 
 missing=()
