@@ -1,0 +1,243 @@
+#include "front-japan/jtalk/container_decoder.h"
+
+#include <zstd.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <new>
+
+#include "common/cursor.h"
+
+namespace jtalk {
+
+namespace {
+
+// Where the compressed bytes come from, one piece at a time.
+class Source {
+ public:
+  virtual ~Source() = default;
+  // Points *in at the next piece (empty at the end of the input). False on a read error.
+  virtual bool next(ZSTD_inBuffer* in, std::string* error) = 0;
+};
+
+class MemorySource : public Source {
+ public:
+  MemorySource(const char* data, std::size_t size) : data_(data), size_(size) {}
+  bool next(ZSTD_inBuffer* in, std::string*) override {
+    const std::size_t piece = std::min(ZSTD_DStreamInSize(), size_ - pos_);
+    *in = ZSTD_inBuffer{data_ + pos_, piece, 0};
+    pos_ += piece;
+    return true;
+  }
+
+ private:
+  const char* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+struct FileCloser {
+  void operator()(std::FILE* f) const { std::fclose(f); }
+};
+
+class FileSource : public Source {
+ public:
+  explicit FileSource(std::FILE* file) : file_(file), piece_(ZSTD_DStreamInSize()) {}
+  bool next(ZSTD_inBuffer* in, std::string* error) override {
+    const std::size_t got = std::fread(piece_.data(), 1, piece_.size(), file_.get());
+    if (got == 0 && std::ferror(file_.get())) {
+      *error = "the container file cannot be read";
+      return false;
+    }
+    *in = ZSTD_inBuffer{piece_.data(), got, 0};
+    return true;
+  }
+
+ private:
+  std::unique_ptr<std::FILE, FileCloser> file_;
+  std::vector<char> piece_;
+};
+
+struct StreamFree {
+  void operator()(ZSTD_DStream* s) const { ZSTD_freeDStream(s); }
+};
+
+// One zstd frame decoded on demand into the caller's buffers.
+class FrameDecoder {
+ public:
+  explicit FrameDecoder(Source& source) : source_(source) {}
+
+  // Creates the stream and reads the first piece; *content_size is the frame's content size.
+  bool start(unsigned long long* content_size, std::string* error) {
+    stream_.reset(ZSTD_createDStream());
+    if (!stream_) {
+      *error = "ZSTD_createDStream() error ";
+      return false;
+    }
+    const std::size_t init = ZSTD_initDStream(stream_.get());
+    if (ZSTD_isError(init)) {
+      *error = std::string("ZSTD_initDStream() error : ") + ZSTD_getErrorName(init) + " ";
+      return false;
+    }
+    if (!source_.next(&in_, error)) return false;
+    if (in_.size == 0) {
+      *error = "the container is empty";
+      return false;
+    }
+    *content_size = ZSTD_getFrameContentSize(in_.src, in_.size);
+    if (*content_size == ZSTD_CONTENTSIZE_ERROR) {
+      // Let the decoder name what is wrong with the frame.
+      char probe[1];
+      if (read(probe, sizeof probe, error)) *error = "the container is not a zstd frame";
+      return false;
+    }
+    if (*content_size == ZSTD_CONTENTSIZE_UNKNOWN) {
+      *error = "the container's zstd frame does not give its content size";
+      return false;
+    }
+    return true;
+  }
+
+  // Decodes exactly n bytes into dst.
+  bool read(char* dst, std::size_t n, std::string* error) {
+    ZSTD_outBuffer out{dst, n, 0};
+    while (out.pos < out.size) {
+      if (ended_) {
+        *error = "the container's frame ends before its parts";
+        return false;
+      }
+      if (!step(&out, error)) return false;
+    }
+    return true;
+  }
+
+  // Decodes and drops the rest of the frame, then requires the input to end with it.
+  bool finish(std::string* error) {
+    std::vector<char> scratch(ZSTD_DStreamOutSize());
+    while (!ended_) {
+      ZSTD_outBuffer out{scratch.data(), scratch.size(), 0};
+      if (!step(&out, error)) return false;
+    }
+    if (in_.pos < in_.size) return trailing(error);
+    if (!input_end_) {
+      if (!source_.next(&in_, error)) return false;
+      if (in_.size > 0) return trailing(error);
+    }
+    return true;
+  }
+
+ private:
+  bool trailing(std::string* error) {
+    *error = "bytes follow the container's zstd frame";
+    return false;
+  }
+
+  // One decoding call; fails on a zstd error or when the input ends inside the frame.
+  bool step(ZSTD_outBuffer* out, std::string* error) {
+    if (in_.pos == in_.size && !input_end_) {
+      if (!source_.next(&in_, error)) return false;
+      if (in_.size == 0) input_end_ = true;
+    }
+    const std::size_t produced_before = out->pos;
+    const std::size_t consumed_before = in_.pos;
+    const std::size_t hint = ZSTD_decompressStream(stream_.get(), out, &in_);
+    if (ZSTD_isError(hint)) {
+      *error = std::string("ZSTD_decompressStream() error : ") + ZSTD_getErrorName(hint) + " ";
+      return false;
+    }
+    if (hint == 0) {
+      ended_ = true;
+    } else if (input_end_ && out->pos == produced_before && in_.pos == consumed_before) {
+      *error = "the container's zstd frame is truncated";
+      return false;
+    }
+    return true;
+  }
+
+  Source& source_;
+  std::unique_ptr<ZSTD_DStream, StreamFree> stream_;
+  ZSTD_inBuffer in_{nullptr, 0, 0};
+  bool input_end_ = false;
+  bool ended_ = false;
+};
+
+constexpr std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t{7}; }
+
+bool decode(Source& source, std::size_t part_count, ContainerParts* out, std::string* error) {
+  FrameDecoder frame(source);
+  unsigned long long content_size = 0;
+  if (!frame.start(&content_size, error)) return false;
+
+  const std::size_t header_size = 4 * part_count;
+  if (content_size < header_size) {
+    *error = "the container holds " + std::to_string(content_size) + " bytes, less than its " +
+             std::to_string(header_size) + "-byte header";
+    return false;
+  }
+  std::vector<char> header(header_size);
+  if (!frame.read(header.data(), header.size(), error)) return false;
+
+  tts::Cursor cursor(header.data(), header.size());
+  std::vector<std::size_t> lengths;
+  unsigned long long end = header_size;
+  std::size_t block_bytes = 0;
+  for (std::size_t i = 0; i < part_count; ++i) {
+    const std::int32_t length = cursor.i32();
+    if (length < 0) {
+      *error = "part " + std::to_string(i + 1) + " has the negative length " + std::to_string(length);
+      return false;
+    }
+    lengths.push_back(static_cast<std::size_t>(length));
+    end += static_cast<unsigned long long>(length);
+    block_bytes += align8(static_cast<std::size_t>(length));
+  }
+  if (end > content_size) {
+    *error = "the parts end at byte " + std::to_string(end) + ", past the container's " +
+             std::to_string(content_size) + " decoded bytes";
+    return false;
+  }
+
+  std::shared_ptr<std::uint64_t[]> block(new (std::nothrow) std::uint64_t[block_bytes / 8 + 1]);
+  if (!block) {
+    *error = "no memory for the container's " + std::to_string(block_bytes) + " bytes";
+    return false;
+  }
+  char* const base = reinterpret_cast<char*>(block.get());
+  std::vector<std::string_view> parts;
+  std::size_t offset = 0;
+  for (const std::size_t length : lengths) {
+    if (!frame.read(base + offset, length, error)) return false;
+    parts.emplace_back(base + offset, length);
+    offset += align8(length);
+  }
+  if (!frame.finish(error)) return false;
+  out->owner = std::move(block);
+  out->parts = std::move(parts);
+  return true;
+}
+
+}  // namespace
+
+bool decode_container(const char* data, std::size_t size, std::size_t part_count, ContainerParts* out,
+                      std::string* error) {
+  if (!data || size == 0) {
+    *error = "the container is empty";
+    return false;
+  }
+  MemorySource source(data, size);
+  return decode(source, part_count, out, error);
+}
+
+bool decode_container_file(const char* path, std::size_t part_count, ContainerParts* out,
+                           std::string* error) {
+  std::FILE* file = path ? std::fopen(path, "rb") : nullptr;
+  if (!file) {
+    *error = std::string("cannot open the container file ") + (path ? path : "(null)");
+    return false;
+  }
+  FileSource source(file);
+  return decode(source, part_count, out, error);
+}
+
+}  // namespace jtalk
