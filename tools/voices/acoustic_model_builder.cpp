@@ -25,7 +25,8 @@ constexpr int kSpectrum = 7;  // c0 of the frame
 constexpr int kFcRelu = 3;
 constexpr int kFc = 0;
 
-enum class PhoneClass { Silence, Unvoiced, VoicedConsonant, Vowel };
+// Closure: a short quiet consonant (the Japanese geminate closure "cl"): consonant length, silent frames.
+enum class PhoneClass { Silence, Closure, Unvoiced, VoicedConsonant, Vowel };
 
 PhoneClass englishClass(const std::string& p) {
     static const std::set<std::string> silence = {"pau", "sil", "sp", "brth", "h#"};
@@ -38,9 +39,38 @@ PhoneClass englishClass(const std::string& p) {
     return PhoneClass::Vowel;
 }
 
+// Japanese: upper-case vowels are devoiced, "N" is the moraic nasal.
+PhoneClass japaneseClass(const std::string& p) {
+    static const std::set<std::string> silence = {"sil", "pau"};
+    static const std::set<std::string> unvoiced = {"A", "I", "U", "E", "O", "f", "p", "py", "s", "sh",
+                                                   "ts", "ch", "t", "ty", "k", "ky", "h", "hy"};
+    static const std::set<std::string> voiced = {"v", "b", "by", "m", "my", "w", "z", "j", "d", "dy", "n",
+                                                 "ny", "N", "r", "ry", "g", "gy", "y"};
+    if (silence.count(p)) return PhoneClass::Silence;
+    if (p == "cl") return PhoneClass::Closure;
+    if (unvoiced.count(p)) return PhoneClass::Unvoiced;
+    if (voiced.count(p)) return PhoneClass::VoicedConsonant;
+    return PhoneClass::Vowel;
+}
+
+// Korean: obstruents (lax, tense "G" "D" "B" "S" "Z", aspirated, and the stop codas "GX" "DX" "BX") are
+// noise; the nasals, the liquid and their codas ("NX" "MX" "LX" "OX") are voiced.
+PhoneClass koreanClass(const std::string& p) {
+    static const std::set<std::string> silence = {"sil", "pau"};
+    static const std::set<std::string> unvoiced = {"g", "G", "d", "D", "b", "B", "s", "S", "z", "Z", "c",
+                                                   "k", "t", "p", "h", "GX", "DX", "BX"};
+    static const std::set<std::string> voiced = {"n", "m", "r", "NX", "MX", "LX", "OX"};
+    if (silence.count(p)) return PhoneClass::Silence;
+    if (unvoiced.count(p)) return PhoneClass::Unvoiced;
+    if (voiced.count(p)) return PhoneClass::VoicedConsonant;
+    return PhoneClass::Vowel;
+}
+
 PhoneClass phoneClass(char language, const std::string& p) {
     if (language == 'e') return englishClass(p);
     if (p.rfind("eng_", 0) == 0) return englishClass(p.substr(4));
+    if (language == 'j') return japaneseClass(p);
+    if (language == 'k') return koreanClass(p);
     static const std::set<std::string> silence = {"sil", "pau", "ppau", "sp"};
     static const std::set<std::string> unvoiced = {"b", "p", "d", "t", "g", "k", "f", "h", "j",
                                                    "q", "x", "zh", "ch", "sh", "z", "c", "s"};
@@ -120,16 +150,27 @@ std::vector<float> detectorLayer(const Detectors& d, int in, int dim, int random
     return w;
 }
 
+// The seeds of the Mandarin and English voices stay as they were, so that their files do not change.
+unsigned languageSeed(char language, unsigned network) {
+    switch (language) {
+        case 'e': return 200 + network;
+        case 'j': return 300 + network;
+        case 'k': return 400 + network;
+        default: return 100 + network;
+    }
+}
+
 enum DurationUnit { kSilence, kConsonant, kVowel, kDurationPass };
 enum AcousticUnit { kSilenceFrame, kUnvoiced, kVoiced, kColour };
 constexpr int kColours = 24;
 constexpr int kAcousticPass = kColour + kColours;
 
 void durationNetwork(char language, const Detectors& d, const NetworkSizes& s, tts::tools::ByteWriter& out) {
-    SeededValues r(language == 'e' ? 201 : 101);
+    SeededValues r(languageSeed(language, 1));
     constexpr int kPass = kDurationPass;
-    // Phone durations in 5 ms frames.
-    const float silence = 30.0f, consonant = language == 'e' ? 12.0f : 14.0f, vowel = language == 'e' ? 22.0f : 30.0f;
+    // Phone durations in 5 ms frames (Japanese morae are short: its vowels too).
+    const float silence = 30.0f, consonant = language == 'e' ? 12.0f : language == 'j' ? 11.0f : 14.0f,
+                vowel = language == 'e' ? 22.0f : language == 'j' ? 20.0f : 30.0f;
     const std::vector<float> fc = detectorLayer(d, d.q, s.durationHidden, kPass, r, [&](const std::string& p, float* row) {
         const PhoneClass c = phoneClass(language, p);
         row[c == PhoneClass::Silence ? kSilence : c == PhoneClass::Vowel ? kVowel : kConsonant] = 1.0f;
@@ -152,15 +193,16 @@ void durationNetwork(char language, const Detectors& d, const NetworkSizes& s, t
 }
 
 void acousticNetwork(char language, const Detectors& d, const NetworkSizes& s, tts::tools::ByteWriter& out) {
-    SeededValues r(language == 'e' ? 202 : 102);
+    SeededValues r(languageSeed(language, 2));
     constexpr int kPass = kAcousticPass;
     const int in = d.q + 11;
     std::map<std::string, std::vector<float>> colours;
     for (const auto& entry : d.columns) colours[entry.first] = r.uniform(kColours, 0.5f);
     const std::vector<float> fc = detectorLayer(d, in, s.acousticHidden, kPass, r, [&](const std::string& p, float* row) {
         const PhoneClass c = phoneClass(language, p);
-        row[c == PhoneClass::Silence ? kSilenceFrame : c == PhoneClass::Unvoiced ? kUnvoiced : kVoiced] = 1.0f;
-        if (c == PhoneClass::Silence) return;
+        const bool quiet = c == PhoneClass::Silence || c == PhoneClass::Closure;
+        row[quiet ? kSilenceFrame : c == PhoneClass::Unvoiced ? kUnvoiced : kVoiced] = 1.0f;
+        if (quiet) return;
         for (int k = 0; k < kColours; ++k) row[kColour + k] = 0.5f + colours[p][static_cast<size_t>(k)];
     });
     float one = 0.0f;
@@ -198,13 +240,17 @@ void acousticNetwork(char language, const Detectors& d, const NetworkSizes& s, t
 
 }  // namespace
 
+bool knownLanguage(char language) {
+    return language == 'c' || language == 'e' || language == 'j' || language == 'k';
+}
+
 bool sizesFit(const NetworkSizes& s) {
     return s.durationHidden >= kDurationPass && s.durationCells >= kDurationPass && s.acousticHidden >= kAcousticPass &&
            s.acousticCells >= kAcousticPass;
 }
 
 std::vector<char> buildNeuralModelData(char language, const NetworkSizes& sizes) {
-    if ((language != 'c' && language != 'e') || !sizesFit(sizes)) return {};
+    if (!knownLanguage(language) || !sizesFit(sizes)) return {};
     Detectors d;
     d.columns = centrePhoneColumns(language, d.q);
     tts::tools::ByteWriter w;
@@ -218,9 +264,12 @@ std::vector<char> buildNeuralVoice(char language, const NetworkSizes& sizes) {
     const std::vector<char> data = buildNeuralModelData(language, sizes);
     if (data.empty()) return {};
     tts::tools::ContainerParts parts;
-    const bool english = language == 'e';
+    const std::string name = language == 'e'   ? "english"
+                             : language == 'j' ? "japanese"
+                             : language == 'k' ? "korean"
+                                               : "mandarin";
     parts.information = tts::tools::informationBlock(
-        english ? "english" : "mandarin", english ? "builtin-english" : "builtin-mandarin", "1.0.0",
+        name, "builtin-" + name, "1.0.0",
         "built-in neural voice with untrained, deterministic weights: it exercises the pipeline and does not "
         "sound like speech");
     parts.modelType = 0;

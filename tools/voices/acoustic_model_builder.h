@@ -21,8 +21,11 @@ struct NetworkSizes {
 // The hand-set units need at least 3 duration units and cells and 27 acoustic units and cells.
 bool sizesFit(const NetworkSizes& sizes);
 
-// The neural model data (header records and both networks) for language 'c' or 'e'; empty for any
-// other language and for sizes that do not fit.
+// The languages that have a built-in neural voice: 'c', 'e', 'j' and 'k'.
+bool knownLanguage(char language);
+
+// The neural model data (header records and both networks) for a known language; empty for any other
+// language and for sizes that do not fit.
 std::vector<char> buildNeuralModelData(char language, const NetworkSizes& sizes = {});
 
 // The whole container (model type 0) around it, with an information block naming the voice.

@@ -26,7 +26,9 @@ bool writeVoiceSet(const std::string& dictionaryPath, const std::string& dir, st
     for (const char* name : {"mandarin.front", "english.front", "english-hmm.front"})
         if (!save(dir + "/" + name, front, error)) return false;
     return save(dir + "/mandarin.acoustic", buildNeuralVoice('c'), error) &&
-           save(dir + "/english.acoustic", buildNeuralVoice('e'), error);
+           save(dir + "/english.acoustic", buildNeuralVoice('e'), error) &&
+           save(dir + "/japanese.acoustic", buildNeuralVoice('j'), error) &&
+           save(dir + "/korean.acoustic", buildNeuralVoice('k'), error);
 }
 
 }  // namespace tts::voices

@@ -91,12 +91,15 @@ TEST(VoiceBuilder, UnknownSyllablesAndTagsAreReported) {
 }
 
 TEST(VoiceBuilder, NetworksAreDeterministic) {
-    for (char language : {'c', 'e'}) {
+    std::vector<std::vector<char>> built;
+    for (char language : {'c', 'e', 'j', 'k'}) {
         const std::vector<char> a = tts::voices::buildNeuralModelData(language);
         EXPECT_GT(a.size(), 500000u) << "networks of realistic size";
         EXPECT_EQ(tts::voices::buildNeuralModelData(language), a) << language;
+        for (const std::vector<char>& other : built) EXPECT_NE(a, other) << language << ": a voice of its own";
+        built.push_back(a);
     }
-    EXPECT_TRUE(tts::voices::buildNeuralModelData('j').empty());
+    EXPECT_TRUE(tts::voices::buildNeuralModelData('r').empty());
     // Sizes below what the hand-set units need are refused, not written past.
     const tts::voices::NetworkSizes smallest{3, 3, 27, 27};
     EXPECT_FALSE(tts::voices::buildNeuralModelData('c', smallest).empty());
