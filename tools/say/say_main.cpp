@@ -19,12 +19,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ttsengine-say [--front FILE --acoustic FILE | --lang c|e] [-o out.wav] [--speed S] [--volume V]\n"
+    "usage: ttsengine-say [--front FILE --acoustic FILE | --lang c|e|j|k] [-o out.wav] [--speed S] [--volume V]\n"
     "                     [--pitch P] [--echo DELAY:GAIN]... [--check] [--info] [TEXT]\n"
     "  Speaks TEXT (or standard input) into a 16-bit mono WAV file (out.wav by default).\n"
     "  Without --front and --acoustic the built-in voice of --lang speaks (c, Mandarin, by default; e,\n"
-    "  English: the HMM voice english-hmm.* when it was built, else english.*), found in voices/ of the\n"
-    "  build directory (../../voices from this program).\n"
+    "  English: the HMM voice english-hmm.* when it was built, else english.*; j, Japanese; k, Korean),\n"
+    "  found in voices/ of the build directory (../../voices from this program).\n"
     "  --check  validates the --acoustic container and prints the meaning of the result\n"
     "  --info   prints the information block of the --acoustic container\n"
     "  --speed 0.7..1.3, --volume 0.0..2.0, --pitch -5..5, --echo DELAY:GAIN with both in 0.0..1.0\n";
@@ -115,8 +115,10 @@ std::vector<std::string> voiceDirectories() {
 
 // Picks the built-in voice of the language: true with both paths set, or false with the reason.
 bool builtinVoice(const std::string& language, std::string& front, std::string& acoustic, std::string& error) {
-    const std::vector<std::string> names =
-        language == "e" ? std::vector<std::string>{"english-hmm", "english"} : std::vector<std::string>{"mandarin"};
+    const std::vector<std::string> names = language == "e"   ? std::vector<std::string>{"english-hmm", "english"}
+                                           : language == "j" ? std::vector<std::string>{"japanese"}
+                                           : language == "k" ? std::vector<std::string>{"korean"}
+                                                             : std::vector<std::string>{"mandarin"};
     const std::vector<std::string> dirs = voiceDirectories();
     for (const std::string& dir : dirs) {
         for (const std::string& name : names) {
@@ -151,7 +153,8 @@ std::string parse(int argc, char** argv, Options& o) {
         } else if (a == "--acoustic") {
             if (!value(o.acoustic)) return "--acoustic needs a file";
         } else if (a == "--lang") {
-            if (!value(o.language) || (o.language != "c" && o.language != "e")) return "--lang takes c or e";
+            if (!value(o.language) || o.language.size() != 1 || std::string("cejk").find(o.language) == std::string::npos)
+                return "--lang takes c, e, j or k";
         } else if (a == "-o") {
             if (!value(o.output)) return "-o needs a file";
         } else if (a == "--speed") {
