@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "common/log.h"
+#include "front/interface/analyser_count.h"
 #include "front/cws/rnn_cws.h"
 #include "front/g2p/g2p.h"
 #include "front/interface/boundary_repairs.h"
@@ -23,29 +24,9 @@
 #include "front/tn/tn_model.h"
 #include "front/utils/util_strings.h"
 
-namespace {
-
-// Analysers alive in the process; the English front end runs while there is one.
-std::mutex ta_mutex;
-int ta_num = 0;
-
-void count_analyser(const char* eng) {
-    std::lock_guard<std::mutex> lock(ta_mutex);
-    if (ta_num == 0) {
-        if (eng != nullptr) {
-            initeng_new(eng);
-        } else {
-            InitEng();
-        }
-    }
-    ++ta_num;
-}
-
-}  // namespace
-
 text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
     text_analyzer_in(buf, len);
-    count_analyser(eng);
+    front::count_analyser(eng);
 }
 
 text_analyzer::text_analyzer(const char* path, const char* eng) {
@@ -56,16 +37,12 @@ text_analyzer::text_analyzer(const char* path, const char* eng) {
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         text_analyzer_in(bytes.data(), static_cast<long>(bytes.size()));
     }
-    count_analyser(eng);
+    front::count_analyser(eng);
 }
 
 text_analyzer::~text_analyzer() {
     release();
-    std::lock_guard<std::mutex> lock(ta_mutex);
-    if (--ta_num < 1) {
-        FreeEng();
-        ta_num = 0;
-    }
+    front::uncount_analyser();
 }
 
 void text_analyzer::release() {
