@@ -21,10 +21,19 @@ static_assert(sizeof(Unit) == 8, "a trie unit is 8 bytes");
 constexpr int64_t kByteSteps = 257;  // a base b steps to b + 1 .. b + 256, and b itself ends a key
 
 bool validUnits(const std::vector<Unit>& units) {
-    const int64_t n = static_cast<int64_t>(units.size());
-    if (units[0].base < 0) return false;
+    return validDoubleArrayUnits(units.data(), units.size());
+}
+
+}  // namespace
+
+bool validDoubleArrayUnits(const void* units, size_t count) {
+    if (!units || count == 0) return false;
+    const auto* bytes = static_cast<const unsigned char*>(units);
+    const int64_t n = static_cast<int64_t>(count);
     for (int64_t i = 0; i < n; ++i) {
-        const Unit& u = units[static_cast<size_t>(i)];
+        Unit u;
+        std::memcpy(&u, bytes + static_cast<size_t>(i) * sizeof(Unit), sizeof(Unit));
+        if (i == 0 && u.base < 0) return false;
         if (u.base < 0) {
             if (u.check != static_cast<uint32_t>(i)) return false;
         } else if (static_cast<int64_t>(u.base) + kByteSteps > n) {
@@ -33,8 +42,6 @@ bool validUnits(const std::vector<Unit>& units) {
     }
     return true;
 }
-
-}  // namespace
 
 struct DartsImage::Impl {
     std::vector<Unit> units;  // owned copy of a loaded image, lent to the trie; empty for a built trie

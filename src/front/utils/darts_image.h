@@ -21,6 +21,11 @@
 
 namespace tts {
 
+// The validation above, for units that stay where they lie (count units of 8 bytes at `units`, read
+// little-endian and unaligned): true when every search from the root stays inside them. No units
+// (count 0) cannot be searched and give false.
+bool validDoubleArrayUnits(const void* units, size_t count);
+
 class DartsImage {
 public:
     // Result slots the front end's prefix searches use.
