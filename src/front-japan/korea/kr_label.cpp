@@ -1,5 +1,6 @@
 #include "front-japan/korea/kr_label.h"
 
+#include <charconv>
 #include <cstddef>
 
 namespace Krfront {
@@ -13,10 +14,11 @@ void fill(int (&table)[Xlab::kLevels][Xlab::kUnits], int value) {
 }
 
 // The forward and backward positions of one (lower, upper) pair, pauses skipped.
-void fill_positions(std::vector<Xlab>& xlabs, int a, int b) {
+void fill_positions(std::vector<Xlab>& xlabs, const std::vector<char>& pause, int a, int b) {
     int counter = 0;
-    for (Xlab& x : xlabs) {
-        if (x.is_pause()) continue;
+    for (std::size_t i = 0; i < xlabs.size(); ++i) {
+        if (pause[i]) continue;
+        Xlab& x = xlabs[i];
         x.forward[a][b] = counter;
         if (x.level() >= b)
             counter = 0;
@@ -25,8 +27,8 @@ void fill_positions(std::vector<Xlab>& xlabs, int a, int b) {
     }
     counter = 0;
     for (std::size_t i = xlabs.size(); i-- > 0;) {
+        if (pause[i]) continue;
         Xlab& x = xlabs[i];
-        if (x.is_pause()) continue;
         if (x.level() >= b) counter = 0;
         if (x.level() < a) {
             // Shares its lower unit with the record after it; nothing to copy at the end of the list.
@@ -49,11 +51,11 @@ int position_class(int f, int r) {
 // Classes and counts of one pair. The count of a record that does not close its upper unit is taken
 // from the first record after it whose backward position is 0 or less (a pause, with -1, gives 0);
 // one sweep from the end carries that value back. Past the end of the list the count is 0.
-void fill_classes_and_counts(std::vector<Xlab>& xlabs, int a, int b) {
+void fill_classes_and_counts(std::vector<Xlab>& xlabs, const std::vector<char>& pause, int a, int b) {
     int next_stop = 0;  // the count found by a walk starting at the record after i
     for (std::size_t i = xlabs.size(); i-- > 0;) {
         Xlab& x = xlabs[i];
-        if (!x.is_pause()) {
+        if (!pause[i]) {
             x.position_class[a][b] = position_class(x.forward[a][b], x.backward[a][b]);
             x.count[a][b] = x.level() >= b ? x.forward[a][b] + 1 : next_stop;
         }
@@ -81,7 +83,13 @@ void Xlab::genLabel() {
     label.clear();
     label.reserve(160);
     const auto put = [this](int value, char separator) {
-        label += int2str(value);
+        if (value == -1) {
+            label += 'x';
+        } else {
+            char digits[16];
+            const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+            label.append(digits, end);
+        }
         label += separator;
     };
     label += '-';
@@ -158,10 +166,12 @@ void fillLocationInformation(std::vector<Xlab>& xlabs) {
         for (std::size_t i = 0; i + 1 < xlabs.size(); ++i)
             if (xlabs[i].info[7] == 3) xlabs[i].info[7] = xlabs[i + 1].is_pause() ? 4 : 2;
     }
+    std::vector<char> pause(xlabs.size());
+    for (std::size_t i = 0; i < xlabs.size(); ++i) pause[i] = xlabs[i].is_pause();
     for (int a = 0; a < Xlab::kLevels; ++a)
-        for (int b = a + 1; b < Xlab::kUnits; ++b) fill_positions(xlabs, a, b);
+        for (int b = a + 1; b < Xlab::kUnits; ++b) fill_positions(xlabs, pause, a, b);
     for (int a = 0; a < Xlab::kLevels; ++a)
-        for (int b = a + 1; b < Xlab::kUnits; ++b) fill_classes_and_counts(xlabs, a, b);
+        for (int b = a + 1; b < Xlab::kUnits; ++b) fill_classes_and_counts(xlabs, pause, a, b);
 }
 
 void fillToneInformation(std::vector<Xlab>& xlabs) {
