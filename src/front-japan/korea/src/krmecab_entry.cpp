@@ -16,12 +16,16 @@ void print_line(const char* text) {
   std::fflush(stdout);
 }
 
-int analyse(const char* input, std::string& output, std::shared_ptr<const KrMeCab::ImageSet> images) {
+// argc 0: the option table's defaults.
+int analyse(int argc, char** argv, const char* input, std::string& output,
+            std::shared_ptr<const KrMeCab::ImageSet> images) {
   using namespace KrMeCab;
   if (!images) images = current_images(Language::Korean);
 
   Param param;
-  if (!open_configuration(korean_profile(), &param)) {
+  const bool configured = argc > 0 ? open_configuration(korean_profile(), argc, argv, &param)
+                                   : open_configuration(korean_profile(), &param);
+  if (!configured) {
     print_line(param.what());
     return 0;
   }
@@ -49,17 +53,22 @@ int analyse(const char* input, std::string& output, std::shared_ptr<const KrMeCa
 
 }  // namespace
 
-int Krmecab_do_kr_string(const char* input, std::string& output,
-                         std::shared_ptr<const KrMeCab::ImageSet> images) {
-  if (!input) return 1;
+int Krmecab_do_kr_args(int argc, char** argv, const char* input, std::string& output,
+                       std::shared_ptr<const KrMeCab::ImageSet> images) {
+  if (!input || (argc > 0 && !argv)) return 1;
   try {
     std::string result;
-    const int status = analyse(input, result, std::move(images));
+    const int status = analyse(argc, argv, input, result, std::move(images));
     if (status == 0 && !result.empty()) output.swap(result);
     return status;
   } catch (...) {
     return 1;
   }
+}
+
+int Krmecab_do_kr_string(const char* input, std::string& output,
+                         std::shared_ptr<const KrMeCab::ImageSet> images) {
+  return Krmecab_do_kr_args(0, nullptr, input, output, std::move(images));
 }
 
 std::string Krmecab_fit_output(const std::string& result, std::size_t capacity) {

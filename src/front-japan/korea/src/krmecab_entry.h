@@ -23,5 +23,11 @@ constexpr std::size_t kKrmecabOutputSize = 9000;
 int Krmecab_do_kr_string(const char* input, std::string& output,
                          std::shared_ptr<const KrMeCab::ImageSet> images = nullptr);
 
+// The analysis with a command line (word 0 the program name, then the options of the analyser's table:
+// "-N3", "-a", "-m", "-O", "wakati", "-F", ...) in place of the defaults. Same results and messages;
+// output formats and N-best answers follow the options.
+int Krmecab_do_kr_args(int argc, char** argv, const char* input, std::string& output,
+                       std::shared_ptr<const KrMeCab::ImageSet> images = nullptr);
+
 // The cut of a result to a buffer of `capacity` bytes with its NUL: whole lines, then "EOS\n".
 std::string Krmecab_fit_output(const std::string& result, std::size_t capacity);

@@ -1,0 +1,7 @@
+# The analyser's search, output and entry: lattice construction, the lattice object, Viterbi, N-best,
+# the writer's formats, model and tagger, the Korean entry and the Japanese calls, on tiny dictionaries
+# compiled by the foundation's fixture.
+set(_krsearch_dir ${CMAKE_CURRENT_LIST_DIR})
+tts_add_gtest(krsearch_test
+  SOURCES ${_krsearch_dir}/entry_test.cpp
+  LIBS tts_krmecab krmecab_test_fixture)
