@@ -1,13 +1,36 @@
 // The word list's passes and the label writer, in the pipeline's order.
+#include "front-japan/jtalk/accent/njd_set_accent_phrase.h"
+#include "front-japan/jtalk/accent/njd_set_accent_type.h"
+#include "front-japan/jtalk/accent/njd_set_long_vowel.h"
+#include "front-japan/jtalk/accent/njd_set_unvoiced_vowel.h"
+#include "front-japan/jtalk/jpcommon/jpcommon.h"
+#include "front-japan/jtalk/jpcommon/njd2jpcommon.h"
+#include "front-japan/jtalk/njd/mecab2njd.h"
+#include "front-japan/jtalk/njd/njd_set_digit.h"
+#include "front-japan/jtalk/njd/njd_set_pronunciation.h"
 #include "front-japan/jtalk/open_jtalk.h"
 
-// Joined by the label writer: mecab2njd(&record->njd, morphemes); njd_set_pronunciation,
-// njd_set_digit, njd_set_accent_phrase, njd_set_accent_type, njd_set_unvoiced_vowel,
-// njd_set_long_vowel on &record->njd; njd2jpcommon and JPCommon_make_label; the labels read with
-// JPCommon_get_label_size / JPCommon_get_label_feature; then JPCommon_refresh. Until then no text has
-// labels of its own and every parse yields the default label.
+// The word list stays in the record after the passes (the caller refreshes it), so that it can be
+// printed; the label builder lives for this call only.
 std::vector<std::string> Open_JTalk_labels_of(_Open_JTalk* record, const std::vector<std::string>& morphemes) {
-  (void)record;
-  (void)morphemes;
-  return {};
+  std::vector<std::string> labels;
+  if (!record) return labels;
+  NJD* njd = &record->njd;
+  mecab2njd(njd, morphemes);
+  njd_set_pronunciation(njd);
+  njd_set_digit(njd);
+  njd_set_accent_phrase(njd);
+  njd_set_accent_type(njd);
+  njd_set_unvoiced_vowel(njd);
+  njd_set_long_vowel(njd);
+
+  JPCommon jpcommon;
+  JPCommon_initialize(&jpcommon);
+  njd2jpcommon(&jpcommon, njd);
+  JPCommon_make_label(&jpcommon);
+  const int size = JPCommon_get_label_size(&jpcommon);
+  const std::string* feature = JPCommon_get_label_feature(&jpcommon);
+  if (size > 0 && feature) labels.assign(feature, feature + size);
+  JPCommon_refresh(&jpcommon);
+  return labels;
 }
