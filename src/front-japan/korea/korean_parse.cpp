@@ -9,10 +9,7 @@
 #include "front-japan/korea/kr_number.h"
 #include "front-japan/korea/kr_phones.h"
 #include "front-japan/korea/src/image_set.h"
-#if __has_include("front-japan/korea/src/krmecab_entry.h")
 #include "front-japan/korea/src/krmecab_entry.h"
-#define KRFRONT_HAVE_ANALYSER 1
-#endif
 
 namespace Krfront {
 
@@ -55,12 +52,7 @@ void korean_parse_on(std::string_view text, const std::shared_ptr<const KrMeCab:
     steps.model = model.get();
     steps.analyse = [&images](const std::string& analysis_text) {
         std::string out;
-#ifdef KRFRONT_HAVE_ANALYSER
         if (images) Krmecab_do_kr_string(analysis_text.c_str(), out, images);
-#else
-        (void)analysis_text;
-        (void)images;
-#endif
         return out;
     };
     korean_parse_with(text, steps, labels, stages);
