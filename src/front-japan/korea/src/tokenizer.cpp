@@ -222,10 +222,15 @@ N* Tokenizer<N, P>::lookup(const char* begin, const char* end, Allocator<N, P>* 
   }
 
   if (cinfo.group) {
+    // The scan stops once the run is too long both for a group and for the length candidates below
+    // to reach its end: the candidates are then the same as after a scan of the whole run, without
+    // rescanning long runs at every position.
+    const std::size_t limit =
+        std::max<std::size_t>(max_grouping_size_, cinfo.unk_length) + 1;
     const char* pos = begin3;
     CharInfo previous = cinfo;
     std::size_t count = 0;
-    while (pos < end) {
+    while (pos < end && count <= limit) {
       std::size_t len = 0;
       const CharInfo c = property_.getCharInfo(pos, end, &len);
       if (len == 0 || !c.isKindOf(previous)) break;
@@ -235,7 +240,7 @@ N* Tokenizer<N, P>::lookup(const char* begin, const char* end, Allocator<N, P>* 
     }
     if (count <= max_grouping_size_)
       add_unknown<IsPartial>(cinfo.category, begin, begin2, pos, allocator, lattice, &result);
-    group_end = pos;
+    group_end = count <= limit ? pos : nullptr;
   }
 
   for (std::size_t i = 1; i <= cinfo.unk_length; ++i) {
