@@ -1,2 +1,5 @@
 # Dictionary containers, the Japanese analysis driver and the Japanese/Korean facade.
+tts_add_gtest(jtalk_container_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/container_test.cpp
+  LIBS tts_jtalk tts_writers PkgConfig::ZSTD)
+target_include_directories(jtalk_container_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 tts_add_gtest(jtalk_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp LIBS tts_jtalk)
