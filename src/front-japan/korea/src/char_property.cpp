@@ -25,12 +25,11 @@ bool CharProperty::open(const Param& param, const DictionaryImages& images) {
 
 bool CharProperty::open(const char* name, const DictionaryImages& images) {
   const auto* image = reinterpret_cast<const unsigned char*>(images.charbin);
-  const std::size_t fsize = images.charbin_bytes;
-  KRMECAB_CHECK_FALSE(what_, kSource, 95, image && fsize >= CHAR_FIXED_SIZE)
-      << "invalid file size: " << (name ? name : "");
-  const std::uint64_t count = read_u32(image);
-  KRMECAB_CHECK_FALSE(what_, kSource, 95, fsize == CHAR_NAME_SIZE * count + CHAR_FIXED_SIZE)
-      << "invalid file size: " << (name ? name : "");
+  const std::size_t length = image ? images.charbin_bytes : 0;
+  const auto getcharlen_kr = [length] { return static_cast<std::uint64_t>(length); };
+  const std::uint64_t count = length >= 4 ? read_u32(image) : 0;
+  const std::uint64_t fsize = CHAR_NAME_SIZE * count + CHAR_FIXED_SIZE;
+  KRMECAB_CHECK_FALSE(what_, kSource, 95, fsize == getcharlen_kr()) << "invalid file size: " << (name ? name : "");
 
   names_.clear();
   names_.reserve(static_cast<std::size_t>(count));

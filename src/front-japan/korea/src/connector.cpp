@@ -25,7 +25,8 @@ bool Connector::open(const Param& param, const DictionaryImages& images) {
 bool Connector::open(const char* /*name*/, const char* penalty_list, const DictionaryImages& images,
                      const char* /*mode*/) {
   const std::uint16_t* matrix = images.matrix;
-  KRMECAB_CHECK_FALSE(what_, kSource, 36, matrix) << "matrix is NULL";
+  matrix_ = matrix ? reinterpret_cast<const std::int16_t*>(matrix + 2) : nullptr;
+  KRMECAB_CHECK_FALSE(what_, kSource, 36, matrix_) << "matrix is NULL";
   const std::size_t words = images.matrix_words;
   KRMECAB_CHECK_FALSE(what_, kSource, 36, words >= 2) << "connector file size is invalid:";
   const std::uint16_t lsize = matrix[0];
@@ -35,7 +36,6 @@ bool Connector::open(const char* /*name*/, const char* penalty_list, const Dicti
       << "connector file size is invalid:";
   lsize_ = lsize;
   rsize_ = rsize;
-  matrix_ = reinterpret_cast<const std::int16_t*>(matrix + 2);
   set_left_space_penalty_factor(penalty_list);
   return true;
 }

@@ -22,6 +22,7 @@ void Dictionary::close() {
   features_ = nullptr;
   charset_ = nullptr;
   units_ = 0;
+  token_count_ = 0;
   version_ = type_ = lexsize_ = lsize_ = rsize_ = 0;
 }
 
@@ -61,6 +62,7 @@ bool Dictionary::open(const char* name, const DictionaryImages& images, const ch
   // The units stay where they are; the trie only borrows them.
   if (units_) da_.set_array(const_cast<char*>(units), units_);
   tokens_ = reinterpret_cast<const Token*>(units + dsize);
+  token_count_ = static_cast<std::size_t>(tsize / DICTIONARY_TOKEN_SIZE);
   features_ = units + dsize + tsize;
   return true;
 }

@@ -71,6 +71,7 @@ class Dictionary {
   const char* charset() const { return charset_ ? charset_ : ""; }
   const char* filename() const { return filename_.c_str(); }  // always empty
   std::size_t unit_count() const { return units_; }
+  std::size_t token_count() const { return token_count_; }
 
   // Same version and context counts, and charset names of the same code.
   bool isCompatible(const Dictionary& other) const;
@@ -87,6 +88,7 @@ class Dictionary {
   std::uint32_t lsize_ = 0;
   std::uint32_t rsize_ = 0;
   std::size_t units_ = 0;
+  std::size_t token_count_ = 0;
   std::string filename_;
   whatlog what_;
   DoubleArray da_;
