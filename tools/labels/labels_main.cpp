@@ -2,6 +2,10 @@
 //   --front FILE --lang c|e [TEXT]   the text analyser of that front model (plain text or SSML)
 //   --lang e [--records] [TEXT]      the English front end alone: English labels (the part after
 //                                    "AAA;"), or with --records its phone-info records
+//   --lang k [--front FILE] [--stages] [TEXT]
+//                                    the Korean front end on a Korean dictionary container (default
+//                                    voices/korean.front); --stages first prints the analysis, the
+//                                    tokens with tag and break level, and the marked phone list
 // Without TEXT the text is read from standard input.
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +16,9 @@
 #include <vector>
 
 #include "front-english/eng_entry.h"
+#include "front-japan/korea/korean_parse.h"
+#include "front-japan/korea/src/image_set.h"
+#include "front-japan/text_analyzer_jk.h"
 #include "front/interface/interface.h"
 
 namespace {
@@ -19,7 +26,8 @@ namespace {
 int usage() {
     std::fprintf(stderr,
                  "usage: ttsengine-labels --front FILE --lang c|e [TEXT]\n"
-                 "       ttsengine-labels --lang e [--records] [TEXT]\n");
+                 "       ttsengine-labels --lang e [--records] [TEXT]\n"
+                 "       ttsengine-labels --lang k [--front FILE] [--stages] [TEXT]\n");
     return 2;
 }
 
@@ -60,11 +68,39 @@ int analyser(const std::string& front, std::string text, char lang) {
     return 0;
 }
 
+// Korean: the facade loads the container into the Korean image set; the labels come from the facade,
+// or with --stages from the driver on that set, which also reports its steps.
+int koreanLabels(const std::string& front, std::string text, bool stages) {
+    tts::text_analyzer_jk ta(front.c_str(), 'k', nullptr);
+    if (!ta.ok()) {
+        std::fprintf(stderr, "ttsengine-labels: cannot read the Korean front model %s\n", front.c_str());
+        return 1;
+    }
+    std::vector<std::string> labels;
+    if (!stages) {
+        tts::text_analyzer_jk::ta(text, labels, 'k');
+    } else {
+        Krfront::KoreanStages seen;
+        Krfront::korean_parse_on(text, KrMeCab::current_images(KrMeCab::Language::Korean), labels, &seen);
+        std::printf("# analysis\n%s", seen.analysis.c_str());
+        std::printf("# tokens\n");
+        for (std::size_t i = 0; i < seen.tokens.size(); ++i)
+            std::printf("[%s]\t%s\t%.1f\n", seen.tokens[i].c_str(), seen.token_tags[i].c_str(),
+                        i < seen.levels.size() ? seen.levels[i] : 0.0f);
+        std::printf("# phones\n");
+        for (std::size_t i = 0; i < seen.marked.size(); ++i)
+            std::printf("%s%s", i ? " " : "", seen.marked[i].c_str());
+        std::printf("\n# labels\n");
+    }
+    for (const auto& l : labels) std::printf("%s\n", l.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     std::string lang, text, front;
-    bool records = false, haveText = false;
+    bool records = false, haveText = false, stages = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--lang") == 0 && i + 1 < argc) {
             lang = argv[++i];
@@ -72,6 +108,8 @@ int main(int argc, char** argv) {
             front = argv[++i];
         } else if (std::strcmp(argv[i], "--records") == 0) {
             records = true;
+        } else if (std::strcmp(argv[i], "--stages") == 0) {
+            stages = true;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return usage();
         } else {
@@ -80,6 +118,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveText) text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (lang == "k") return records ? usage() : koreanLabels(front.empty() ? "voices/korean.front" : front, text, stages);
+    if (stages) return usage();
     if (!front.empty()) {
         if ((lang != "c" && lang != "e") || records) return usage();
         return analyser(front, text, lang[0]);
