@@ -1,7 +1,6 @@
 // Parser of one analyser feature string into a word, or into a chain of words for a compound entry.
 #include <cstdio>
 #include <string_view>
-#include <vector>
 
 #include "front-japan/jtalk/njd/njd.h"
 #include "front-japan/jtalk/njd/njd_number.h"
@@ -10,17 +9,27 @@ namespace {
 
 constexpr int kFieldCount = 13;
 
-// The i-th part of `text` split at `separator` (0-based); empty when the text has fewer parts.
-std::string_view part(std::string_view text, char separator, int index) {
-  std::size_t start = 0;
-  for (int i = 0; i < index; ++i) {
-    const std::size_t found = text.find(separator, start);
-    if (found == std::string_view::npos) return {};
-    start = found + 1;
+// Steps through the ":"-separated parts of a field; past the last part every part is empty.
+class Parts {
+ public:
+  explicit Parts(std::string_view text) : rest_(text) {}
+
+  std::string_view next() {
+    if (done_) return {};
+    const std::size_t colon = rest_.find(':');
+    const std::string_view part = rest_.substr(0, colon);
+    if (colon == std::string_view::npos) {
+      done_ = true;
+    } else {
+      rest_.remove_prefix(colon + 1);
+    }
+    return part;
   }
-  const std::size_t end = text.find(separator, start);
-  return text.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-}
+
+ private:
+  std::string_view rest_;
+  bool done_ = false;
+};
 
 // "acc/mora" (the mora part ends at ":" or the end); empty parts warn and read 0.
 void set_accent(NJDNode* node, std::string_view accent) {
@@ -99,9 +108,10 @@ void NJDNode_load(NJDNode* node, std::string_view feature) {
   // A compound: one node per part; the last part takes whatever of the surface the earlier orig
   // parts did not cover (nothing when they cover more than all of it).
   std::size_t consumed = 0;
+  Parts orig_parts(orig), read_parts(read), pron_parts(pron), accent_parts(accent);
   NJDNode* current = node;
   for (int i = 0; i < count; ++i) {
-    const std::string_view orig_part = part(orig, ':', i);
+    const std::string_view orig_part = orig_parts.next();
     NJDNode_set_orig(current, orig_part);
     if (i + 1 < count) {
       NJDNode_set_string(current, orig_part);
@@ -109,9 +119,9 @@ void NJDNode_load(NJDNode* node, std::string_view feature) {
     } else {
       NJDNode_set_string(current, consumed < surface.size() ? surface.substr(consumed) : std::string_view());
     }
-    NJDNode_set_read(current, part(read, ':', i));
-    NJDNode_set_pron(current, part(pron, ':', i));
-    set_accent(current, part(accent, ':', i));
+    NJDNode_set_read(current, read_parts.next());
+    NJDNode_set_pron(current, pron_parts.next());
+    set_accent(current, accent_parts.next());
     if (i + 1 < count) {
       NJDNode* const added = new NJDNode;
       NJDNode_copy(added, current);
