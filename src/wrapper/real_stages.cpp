@@ -1,12 +1,13 @@
 // The factory of the library's own stages.
 #include "wrapper/real_stages.h"
 
+#include "front-japan/jk_front_end.h"
 #include "front/interface/front_end.h"
 
 namespace tts {
 
-std::unique_ptr<FrontEnd> makeFrontEnd(FrontEndKind kind, Cursor model, char) {
-    if (kind != FrontEndKind::Mandarin) return nullptr;
+std::unique_ptr<FrontEnd> makeFrontEnd(FrontEndKind kind, Cursor model, char language) {
+    if (kind == FrontEndKind::JapaneseKorean) return frontjk::makeJapaneseKoreanFrontEnd(model, language);
     return front::makeMandarinFrontEnd(model);
 }
 

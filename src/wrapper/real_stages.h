@@ -1,6 +1,6 @@
 // The library's own stages behind the voice's seams: the compiled-in question sets, the duration and
 // acoustic networks, the streaming vocoder, the HMM engine and the text front end of Mandarin,
-// English and HMM voices (the Mandarin driver). Japanese and Korean voices have no front end yet.
+// English and HMM voices (the Mandarin driver) and of Japanese and Korean voices (their facade).
 #pragma once
 
 #include "common/cursor.h"
@@ -26,8 +26,9 @@ std::unique_ptr<StreamingVocoder> makeVocoder();
 // data is damaged.
 std::unique_ptr<HmmEngine> readHmmEngine(Cursor data);
 
-// The Mandarin driver reading the front model the cursor spans; null for the Japanese and Korean kind
-// and for a front model that cannot be read.
+// The front end reading the front model the cursor spans: the Mandarin driver, or for the Japanese and
+// Korean kind the facade over the voice's dictionary container; null for a front model that cannot be
+// read.
 std::unique_ptr<FrontEnd> makeFrontEnd(FrontEndKind kind, Cursor model, char language);
 
 // A factory with every stage above.
