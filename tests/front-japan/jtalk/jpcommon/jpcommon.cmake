@@ -2,3 +2,4 @@ tts_add_gtest(jtalk_jpcommon_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/label_writer_test.cpp ${CMAKE_CURRENT_LIST_DIR}/push_word_test.cpp
           ${CMAKE_CURRENT_LIST_DIR}/make_label_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tables_test.cpp
   LIBS tts_jtalk)
+tts_add_gtest(jtalk_road_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/road_test.cpp LIBS tts_jtalk)
