@@ -3,3 +3,8 @@ tts_add_gtest(jtalk_container_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/container_t
   LIBS tts_jtalk tts_writers PkgConfig::ZSTD)
 target_include_directories(jtalk_container_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 tts_add_gtest(jtalk_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp LIBS tts_jtalk)
+if(TARGET krmecab_test_fixture)
+  tts_add_gtest(jtalk_facade_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/facade_test.cpp
+    LIBS tts_frontjk tts_writers krmecab_test_fixture)
+  target_include_directories(jtalk_facade_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+endif()
