@@ -4,8 +4,11 @@
 // configuration on both sides.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -96,11 +99,61 @@ const OracleCase kCases[] = {
     {"left_edges", {"-l", "1", "-F", kPathFormat}, "EOS"},
 };
 
+// The output types of the Japanese built-in configuration.
+const OracleCase kJapaneseCases[] = {
+    {"chasen", {"-O", "chasen"}, "EOS"},
+    {"chasen2", {"-O", "chasen2"}, "EOS"},
+    {"yomi", {"-O", "yomi"}, ""},
+    {"simple", {"-O", "simple"}, "EOS"},
+};
+
+std::string case_name(const ::testing::TestParamInfo<OracleTest::ParamType>& info) {
+  return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
+}
+
 INSTANTIATE_TEST_SUITE_P(Corpus, OracleTest,
                          ::testing::Combine(::testing::Values("ko", "ja"), ::testing::ValuesIn(kCases)),
-                         [](const auto& info) {
-                           return std::get<0>(info.param) + "_" + std::get<1>(info.param).name;
-                         });
+                         case_name);
+INSTANTIATE_TEST_SUITE_P(JapaneseFormats, OracleTest,
+                         ::testing::Combine(::testing::Values("ja"), ::testing::ValuesIn(kJapaneseCases)),
+                         case_name);
+
+// Partial input: each sentence ends at an "EOS" line; its first word (up to the first blank) is a
+// constrained token of any feature, the rest plain text on a line of its own (sentences without a
+// blank are split in the middle into two plain lines).
+class PartialTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(PartialTest, SameOutputAsReference) {
+  std::string skip;
+  const Language lang = language(GetParam(), &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  const std::filesystem::path input = std::filesystem::temp_directory_path() /
+      ("ttsengine-oracle-partial-" + std::to_string(getpid()) + "-" + GetParam() + ".txt");
+  {
+    std::ifstream corpus_file(corpus(GetParam()));
+    std::ofstream out(input);
+    std::string s;
+    for (int i = 0; i < 400 && std::getline(corpus_file, s); ++i) {
+      const std::size_t blank = s.find(' ');
+      if (blank != std::string::npos) {
+        out << s.substr(0, blank) << "\t*\n" << s.substr(blank + 1) << "\nEOS\n";
+      } else {
+        std::size_t half = s.size() / 2;
+        while (half > 0 && (static_cast<unsigned char>(s[half]) & 0xC0) == 0x80) --half;
+        out << s.substr(0, half) << "\n" << s.substr(half) << "\nEOS\n";
+      }
+    }
+  }
+  const RunResult ref = run_reference(lang.reference + std::vector<std::string>{"-p"}, input.string());
+  const RunResult ours = run_ours(lang.ours + std::vector<std::string>{"-p"}, input.string());
+  std::filesystem::remove(input);
+  ASSERT_EQ(ref.status, 0) << ref.err;
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  ASSERT_GT(ref.out.size(), 10000u);
+  EXPECT_TRUE(ref.out == ours.out) << first_difference(ref.out, ours.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Corpus, PartialTest, ::testing::Values("ko", "ja"));
 
 // Marginal probabilities and the forward and backward scores agree within float rounding; the
 // surfaces and every other text are identical.
