@@ -29,7 +29,7 @@ TEST(KrmecabImagesThreads, SnapshotsStayUsableWhileTheCurrentSetIsReplaced) {
   std::atomic<bool> stop{false};
   std::atomic<int> failures{0};
   std::thread installer([&] {
-    for (int i = 0; i < 2000; ++i) install_images(Language::Korean, i % 3 == 2 ? nullptr : (i % 2 ? first : second));
+    for (int i = 0; i < 20000; ++i) install_images(Language::Korean, i % 3 == 2 ? nullptr : (i % 2 ? first : second));
     stop = true;
   });
   std::vector<std::thread> readers;
@@ -39,8 +39,8 @@ TEST(KrmecabImagesThreads, SnapshotsStayUsableWhileTheCurrentSetIsReplaced) {
       while (!stop) {
         const auto snapshot = current_images(Language::Korean);
         if (!snapshot) {
-          if (getsysdict_kr() == nullptr && getsyslen_kr() == 0) continue;
-          continue;  // a set may have been installed in between
+          (void)getsysdict_kr();  // the accessors read whatever is current meanwhile
+          continue;
         }
         Dictionary sys;
         CharProperty chars;

@@ -147,6 +147,15 @@ TEST(KrmecabUtils, FailedCheckWritesSourceLineAndCondition) {
   EXPECT_STREQ(what.str(),
                "src/front-japan/korea/src/sample(12) [value > 3] too small: 1"
                "src/front-japan/korea/src/sample(12) [value > 3] too small: 2");
+
+  whatlog pointer_what;  // a function returning a pointer gets null
+  auto find = [&pointer_what](const char* text) -> const char* {
+    KRMECAB_CHECK_FALSE(pointer_what, "src/x", 3, text && *text) << "empty";
+    return text;
+  };
+  EXPECT_STREQ(find("a"), "a");
+  EXPECT_EQ(find(""), nullptr);
+  EXPECT_STREQ(pointer_what.str(), "src/x(3) [text && *text] empty");
 }
 
 TEST(KrmecabUtils, CsvDictionariesOfADirectory) {
