@@ -5,4 +5,5 @@ set(_krsearch_dir ${CMAKE_CURRENT_LIST_DIR})
 tts_add_gtest(krsearch_test
   SOURCES ${_krsearch_dir}/entry_test.cpp ${_krsearch_dir}/lookup_test.cpp
           ${_krsearch_dir}/writer_test.cpp
+          ${_krsearch_dir}/lattice_test.cpp
   LIBS tts_krmecab krmecab_test_fixture)
