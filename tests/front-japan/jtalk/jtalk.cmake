@@ -8,3 +8,8 @@ if(TARGET krmecab_test_fixture)
     LIBS tts_frontjk tts_writers krmecab_test_fixture)
   target_include_directories(jtalk_facade_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 endif()
+if(TARGET krmecab_test_fixture)
+  tts_add_gtest(jtalk_facade_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/facade_threads_test.cpp
+    LIBS tts_frontjk tts_writers krmecab_test_fixture LABELS threads)
+  target_include_directories(jtalk_facade_threads_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+endif()
