@@ -4,6 +4,7 @@
 // best paths.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -97,6 +98,49 @@ TEST(KrdataPenaltyTest, BuiltInListChangesBestPaths) {
     EXPECT_EQ(surfaces(analyse(dic, c.text, {"--left-space-penalty-factor="})), c.without);
     EXPECT_EQ(surfaces(analyse(dic, c.text, {})), c.with);
   }
+}
+
+// The penalty id of a tag string: its class when the penalty list names the class, else 0 (any id
+// off the list).
+int penalty_id(const std::string& tags) {
+  static const std::vector<std::pair<std::vector<std::string>, std::pair<int, int>>> classes = {
+      {{"EP", "EC", "EF", "ETM", "ETN"}, {100, 200}},
+      {{"JKS", "JKC", "JKG", "JKO", "JKB", "JKV", "JKQ", "JX", "JC"}, {120, 210}},
+      {{"VCP"}, {172, 230}},
+      {{"XSA"}, {183, 220}},
+      {{"XSN"}, {184, 221}},
+      {{"XSV"}, {185, 222}},
+  };
+  const std::size_t plus = tags.find('+');
+  const std::string first = tags.substr(0, plus);
+  for (const auto& [members, ids] : classes)
+    for (const std::string& m : members)
+      if (m == first) return plus == std::string::npos ? ids.first : ids.second;
+  return 0;
+}
+
+// Every morpheme of the corpus carries the part-of-speech id of its tag string's class, so that the
+// built-in list penalises endings, particles, the copula and suffixes and nothing else.
+TEST(KrdataPenaltyTest, EveryTagHasThePenaltyIdOfItsClass) {
+  const std::string dic = korean_dictionary();
+  if (dic.empty()) GTEST_SKIP() << "needs the compiled Korean dictionary (Debian package mecab-utils builds it)";
+  const RunResult r = run_ours({"-d", dic, "-F", "%h\t%H\n", "-E", ""}, corpus("ko"));
+  ASSERT_EQ(r.status, 0) << r.err;
+  const std::vector<int> listed = {100, 120, 172, 183, 184, 185, 200, 210, 220, 221, 222, 230};
+  std::istringstream lines(r.out);
+  int morphemes = 0;
+  for (std::string line; std::getline(lines, line); ++morphemes) {
+    const std::size_t tab = line.find('\t');
+    const int posid = std::stoi(line.substr(0, tab));
+    const std::string tags = line.substr(tab + 1, line.find(',', tab) - tab - 1);
+    const int expected = penalty_id(tags);
+    if (expected != 0) {
+      ASSERT_EQ(posid, expected) << line;
+    } else {
+      ASSERT_EQ(std::count(listed.begin(), listed.end(), posid), 0) << line;
+    }
+  }
+  EXPECT_GT(morphemes, 30000);
 }
 
 }  // namespace
