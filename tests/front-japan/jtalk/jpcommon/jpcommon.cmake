@@ -3,3 +3,7 @@ tts_add_gtest(jtalk_jpcommon_test
           ${CMAKE_CURRENT_LIST_DIR}/make_label_test.cpp ${CMAKE_CURRENT_LIST_DIR}/tables_test.cpp
   LIBS tts_jtalk)
 tts_add_gtest(jtalk_road_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/road_test.cpp LIBS tts_jtalk)
+if(TARGET tts_htsvoice)
+  tts_add_gtest(jtalk_corpus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/corpus_test.cpp
+    LIBS tts_jtalk tts_inference tts_prosody tts_htsvoice LABELS slow)
+endif()
