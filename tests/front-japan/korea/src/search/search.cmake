@@ -6,4 +6,5 @@ tts_add_gtest(krsearch_test
   SOURCES ${_krsearch_dir}/entry_test.cpp ${_krsearch_dir}/lookup_test.cpp
           ${_krsearch_dir}/writer_test.cpp
           ${_krsearch_dir}/lattice_test.cpp
+          ${_krsearch_dir}/viterbi_test.cpp
   LIBS tts_krmecab krmecab_test_fixture)
