@@ -13,3 +13,6 @@ if(TARGET krmecab_test_fixture)
     LIBS tts_frontjk tts_writers krmecab_test_fixture LABELS threads)
   target_include_directories(jtalk_facade_threads_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 endif()
+tts_add_gtest(jtalk_against_mecab_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/against_mecab_test.cpp
+  LIBS tts_jtalk tts_writers TIMEOUT 900)
+target_include_directories(jtalk_against_mecab_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
