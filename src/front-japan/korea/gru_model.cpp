@@ -1,5 +1,8 @@
 #include "front-japan/korea/gru_model.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "common/cursor.h"
 #include "front-japan/korea/src/image_set.h"
 
@@ -19,6 +22,7 @@ std::shared_ptr<const GruModel> gru_init(const char* part, std::size_t length, s
     if (error) *error = "break predictor model part could not be read";
     return nullptr;
   }
+  model->all_finite = std::all_of(model->block.begin(), model->block.end(), [](float v) { return std::isfinite(v); });
   return model;
 }
 

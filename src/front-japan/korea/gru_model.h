@@ -45,6 +45,8 @@ struct GruModel {
   static constexpr std::size_t kOutputBias = 127360;      // 5
 
   std::vector<float> block;  // kFloats values, host order
+  // Every value of the block is finite (set by gru_init); the network then takes its fast sums.
+  bool all_finite = false;
 
   const float* at(std::size_t offset) const { return block.data() + offset; }
 };

@@ -12,16 +12,26 @@ constexpr int kDense = GruModel::kDenseWidth;
 constexpr int kHidden = GruModel::kHiddenWidth;
 constexpr int kClasses = GruModel::kClasses;
 
-// out[j] = sum over k ascending of x[k] * w[k * cols + j], terms with a zero factor skipped.
-void product(const float* x, int rows, const float* w, int cols, float* out) {
-  for (int j = 0; j < cols; ++j) out[j] = 0.0f;
+// out[j] = sum over k ascending of x[k] * w[k * Cols + j], terms with a zero factor skipped.
+//
+// The sum starts at +0 and so is never -0; adding a product that is +0 or -0 therefore leaves it
+// unchanged whenever both factors are finite. With finite weights (`finite`) and a finite x[k] the
+// zero weights need no test and the inner loop runs without branches; otherwise each weight is tested.
+template <int Cols>
+void product(const float* x, int rows, const float* w, bool finite, float* out) {
+  float acc[Cols] = {};  // local, so that the inner loop needs no alias checks
   for (int k = 0; k < rows; ++k) {
     const float xk = x[k];
     if (xk == 0.0f) continue;
-    const float* wk = w + static_cast<std::size_t>(k) * cols;
-    for (int j = 0; j < cols; ++j)
-      if (wk[j] != 0.0f) out[j] += xk * wk[j];
+    const float* wk = w + static_cast<std::size_t>(k) * Cols;
+    if (finite && std::isfinite(xk)) {
+      for (int j = 0; j < Cols; ++j) acc[j] += xk * wk[j];
+    } else {
+      for (int j = 0; j < Cols; ++j)
+        if (wk[j] != 0.0f) acc[j] += xk * wk[j];
+    }
   }
+  for (int j = 0; j < Cols; ++j) out[j] = acc[j];
 }
 
 float hardsig(float x) {
@@ -51,18 +61,23 @@ bool GruStepper::step(const SparseRow& row, std::array<float, GruModel::kClasses
   if (!well_formed(row) || model_.block.size() != GruModel::kFloats) return false;
 
   // Input layer over the non-zero columns only.
+  const bool finite = model_.all_finite;
   const float* E = model_.at(GruModel::kInputWeights);
-  float* a = a_.data();
-  for (int j = 0; j < kDense; ++j) a[j] = 0.0f;
+  float acc[kDense] = {};
   for (std::size_t n = 0; n < row.columns.size(); ++n) {
     const float xk = row.values[n];
     if (xk == 0.0f) continue;
     const float* ek = E + static_cast<std::size_t>(row.columns[n]) * kDense;
-    for (int j = 0; j < kDense; ++j)
-      if (ek[j] != 0.0f) a[j] += xk * ek[j];
+    if (finite && std::isfinite(xk)) {
+      for (int j = 0; j < kDense; ++j) acc[j] += xk * ek[j];
+    } else {
+      for (int j = 0; j < kDense; ++j)
+        if (ek[j] != 0.0f) acc[j] += xk * ek[j];
+    }
   }
+  float* a = a_.data();
   const float* bE = model_.at(GruModel::kInputBias);
-  for (int j = 0; j < kDense; ++j) a[j] += bE[j];
+  for (int j = 0; j < kDense; ++j) a[j] = acc[j] + bE[j];
 
   // Gate inputs: update, reset, candidate.
   float* gate_in = u_.data();
@@ -70,19 +85,19 @@ bool GruStepper::step(const SparseRow& row, std::array<float, GruModel::kClasses
   const std::size_t biases[3] = {GruModel::kUpdateBias, GruModel::kResetBias, GruModel::kCandidateBias};
   for (int g = 0; g < 3; ++g) {
     float* out = gate_in + g * kHidden;
-    product(a, kDense, model_.at(in_weights[g]), kHidden, out);
+    product<kHidden>(a, kDense, model_.at(in_weights[g]), finite, out);
     const float* b = model_.at(biases[g]);
     for (int j = 0; j < kHidden; ++j) out[j] += b[j];
   }
 
   // Recurrence from the previous state.
   float z[kHidden], r[kHidden], rec[kHidden];
-  product(h_.data(), kHidden, model_.at(GruModel::kUpdateRecurrent), kHidden, rec);
+  product<kHidden>(h_.data(), kHidden, model_.at(GruModel::kUpdateRecurrent), finite, rec);
   for (int j = 0; j < kHidden; ++j) z[j] = hardsig(rec[j] + gate_in[j]);
-  product(h_.data(), kHidden, model_.at(GruModel::kResetRecurrent), kHidden, rec);
+  product<kHidden>(h_.data(), kHidden, model_.at(GruModel::kResetRecurrent), finite, rec);
   for (int j = 0; j < kHidden; ++j) r[j] = hardsig(rec[j] + gate_in[kHidden + j]);
   for (int j = 0; j < kHidden; ++j) rh_[j] = r[j] * h_[j];
-  product(rh_.data(), kHidden, model_.at(GruModel::kCandidateRecurrent), kHidden, rec);
+  product<kHidden>(rh_.data(), kHidden, model_.at(GruModel::kCandidateRecurrent), finite, rec);
   for (int j = 0; j < kHidden; ++j) c_[j] = std::tanh(rec[j] + gate_in[2 * kHidden + j]);
   for (int j = 0; j < kHidden; ++j) {
     const float keep_out = static_cast<float>(1.0 - static_cast<double>(z[j]));
@@ -91,7 +106,7 @@ bool GruStepper::step(const SparseRow& row, std::array<float, GruModel::kClasses
   }
 
   // Output layer.
-  product(h_.data(), kHidden, model_.at(GruModel::kOutputWeights), kClasses, outputs.data());
+  product<kClasses>(h_.data(), kHidden, model_.at(GruModel::kOutputWeights), finite, outputs.data());
   const float* bo = model_.at(GruModel::kOutputBias);
   for (int j = 0; j < kClasses; ++j) outputs[static_cast<std::size_t>(j)] += bo[j];
   return true;
