@@ -7,4 +7,5 @@ tts_add_gtest(krsearch_test
           ${_krsearch_dir}/writer_test.cpp
           ${_krsearch_dir}/lattice_test.cpp
           ${_krsearch_dir}/viterbi_test.cpp
+          ${_krsearch_dir}/tagger_test.cpp
   LIBS tts_krmecab krmecab_test_fixture)
