@@ -186,7 +186,8 @@ int run_morph(int argc, char** argv, std::istream& in, std::ostream& out, std::o
     if (!more) break;
     lattice->set_request_type(model.request_type());
     lattice->set_theta(static_cast<float>(model.theta()));
-    lattice->set_sentence(sentence.data(), sentence.size());
+    // A sentence ends at a NUL byte, as the results are NUL-terminated texts.
+    lattice->set_sentence(sentence.c_str());
     const char* result = nullptr;
     if (tagger->parse(lattice.get()))
       result = nbest >= 2 ? lattice->enumNBestAsString(static_cast<std::size_t>(nbest))

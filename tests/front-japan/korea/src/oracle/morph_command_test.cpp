@@ -125,6 +125,14 @@ TEST_F(MorphCommandTest, LongLineIsAnalysedWhole) {
   EXPECT_EQ(joined, expected + "\n");
 }
 
+// A NUL byte ends its line's sentence; the lines after it are still analysed, each with its end line.
+TEST_F(MorphCommandTest, NulByteEndsTheSentence) {
+  const RunResult cut = run_ours_text(with_dic({}), std::string("문서") + '\0' + "를\n저장\n");
+  const RunResult plain = run_ours_text(with_dic({}), "문서\n저장\n");
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  EXPECT_EQ(cut.out, plain.out);
+}
+
 TEST_F(MorphCommandTest, InformationalOptions) {
   const RunResult help = run_ours_text({"-h"}, "");
   EXPECT_EQ(help.status, 0);
