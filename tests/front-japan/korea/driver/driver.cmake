@@ -10,3 +10,10 @@ if(TARGET krfront_corpus_test)
     add_dependencies(krfront_corpus_test korean_dic)
   endif()
 endif()
+
+# Random UTF-8 through the whole front end on a tiny dictionary (the analyser tests' fixture).
+tts_add_fuzz(krfront_korean_parse_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/korean_parse_fuzz.cpp
+  LIBS tts_korea tts_writers krmecab_test_fixture)
+if(TARGET krfront_korean_parse_fuzz)
+  target_include_directories(krfront_korean_parse_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+endif()
