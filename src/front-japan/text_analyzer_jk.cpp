@@ -6,6 +6,7 @@
 
 #include "front-japan/jtalk/dictionary_load.h"
 #include "front-japan/jtalk/open_jtalk.h"
+#include "front-japan/korea/korean_parse.h"
 #include "front/interface/analyser_count.h"
 
 namespace tts {
@@ -46,12 +47,8 @@ void release_user(char lang) noexcept {
   }
 }
 
-// Seam of the Korean front end: appends the Korean labels of `text`. Does nothing until the Korean
-// driver (korean_parse) is joined here.
-void korean_labels(const char* text, std::vector<std::string>& labels) {
-  (void)text;
-  (void)labels;
-}
+// The Korean front end appends the Korean labels of `text`.
+void korean_labels(const char* text, std::vector<std::string>& labels) { korean_parse(text, labels); }
 
 }  // namespace
 

@@ -8,6 +8,7 @@
 
 #include "front-english/eng_entry.h"
 #include "front-japan/jtalk/open_jtalk.h"
+#include "front-japan/korea/korean_parse.h"
 #include "front-japan/korea/src/image_set.h"
 #include "front-japan/text_analyzer_jk.h"
 #include "front/interface/analyser_count.h"
@@ -40,7 +41,7 @@ TEST(JkFacade, TaPerLanguageCode) {
       {"j on empty text", "", 'j', only_default},
       {"j on Hangul only", "한국어", 'j', only_default},
       {"j on what the filter drops", "\xC3\xA9\x80", 'j', only_default},
-      {"k keeps earlier labels", "", 'k', earlier},
+      {"k appends the silence of an empty text", "", 'k', {"earlier label", Krfront::kSilenceLabel}},
       {"another code leaves them", "こんにちは", 'c', earlier},
   };
   for (const auto& c : cases) {
@@ -50,6 +51,20 @@ TEST(JkFacade, TaPerLanguageCode) {
     EXPECT_EQ(labels, c.expected) << c.name;
     EXPECT_EQ(text, c.text) << c.name;
   }
+}
+
+TEST(JkFacade, KoreanTextIsAppendedToEarlierLabels) {
+  JK_REQUIRE_TINY();
+  const auto voice = open('k');
+  ASSERT_TRUE(voice->ok());
+  std::vector<std::string> labels = {"earlier label"};
+  std::string text = "학교에 가다";
+  text_analyzer_jk::ta(text, labels, 'k');
+  ASSERT_GT(labels.size(), 3u);
+  EXPECT_EQ(labels.front(), "earlier label");
+  std::vector<FastSpeechFeat> feats;
+  text_analyzer_jk::ta_fastspeech_k(text, feats);
+  EXPECT_FALSE(feats.empty());
 }
 
 TEST(JkFacade, JapaneseTextGivesLabelsOnTheInstalledDictionary) {
