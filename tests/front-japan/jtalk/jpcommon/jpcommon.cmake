@@ -7,3 +7,5 @@ if(TARGET tts_htsvoice)
   tts_add_gtest(jtalk_corpus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/corpus_test.cpp
     LIBS tts_jtalk tts_inference tts_prosody tts_htsvoice LABELS slow)
 endif()
+tts_add_gtest(jtalk_long_input_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/long_input_test.cpp LIBS tts_jtalk LABELS slow)
+tts_add_fuzz(fuzz_jtalk_labels SOURCES ${CMAKE_CURRENT_LIST_DIR}/fuzz_jtalk_labels.cpp LIBS tts_jtalk)
