@@ -180,11 +180,7 @@ Outputs dense_reference(const GruModel& m, const std::vector<std::vector<float>>
   return y;
 }
 
-TEST(KrgruNetwork, SparseRowsGiveTheDenseSumsBitForBit) {
-  // Seeded weights with a sprinkling of exact zeros, and rows from real tokens.
-  tools::GruWeights w = tools::seeded_gru_weights(99);
-  for (std::size_t i = 0; i < w.input_weights.size(); i += 7) w.input_weights[i] = 0.0f;
-  for (std::size_t i = 0; i < w.candidate_recurrent.size(); i += 5) w.candidate_recurrent[i] = 0.0f;
+void expect_sparse_equals_dense(const tools::GruWeights& w) {
   const auto model = model_of(w);
   const std::vector<std::string> tokens = {"오", "늘 ", "날", "씨", "가 ", "좋", "다,", "Seoul ", "이", "에", "요."};
   const std::vector<std::string> tags = {"NNG", "NNG", "NNG", "NNG", "JKS", "VA", "EF", "SL", "VCP", "EF", "EF"};
@@ -201,6 +197,7 @@ TEST(KrgruNetwork, SparseRowsGiveTheDenseSumsBitForBit) {
     ASSERT_TRUE(stepper.step(row, y));
     const Outputs ref = dense_reference(*model, dense, t);
     EXPECT_EQ(0, std::memcmp(y.data(), ref.data(), sizeof y)) << "token " << t;
+    for (const float v : y) EXPECT_TRUE(std::isfinite(v)) << "token " << t;
     classes.push_back(Krfront::gru_class(y));
   }
   // The dense entry gives the same classes, one-hot.
@@ -208,6 +205,24 @@ TEST(KrgruNetwork, SparseRowsGiveTheDenseSumsBitForBit) {
   ASSERT_EQ(onehot.size(), rows.size() * 5);
   for (std::size_t t = 0; t < rows.size(); ++t)
     for (int j = 0; j < 5; ++j) EXPECT_EQ(onehot[t * 5 + static_cast<std::size_t>(j)], j == classes[t] ? 1.0f : 0.0f);
+}
+
+TEST(KrgruNetwork, SparseRowsGiveTheDenseSumsBitForBit) {
+  // Seeded weights with a sprinkling of exact zeros, and rows from real tokens.
+  tools::GruWeights w = tools::seeded_gru_weights(99);
+  for (std::size_t i = 0; i < w.input_weights.size(); i += 7) w.input_weights[i] = 0.0f;
+  for (std::size_t i = 0; i < w.candidate_recurrent.size(); i += 5) w.candidate_recurrent[i] = 0.0f;
+  expect_sparse_equals_dense(w);
+  // An infinite weight on a column no token sets (벼, the last syllable): its terms are skipped, so
+  // no output turns into NaN.
+  w.input_weights[822 * 128 + 3] = INFINITY;
+  expect_sparse_equals_dense(w);
+  // An infinite weight on a column every token sets (866, the word length) makes input unit 3
+  // infinite; with row 3 of the gate inputs all zero its terms are skipped there too.
+  w.input_weights[866 * 128 + 3] = INFINITY;
+  for (auto* gate : {&w.update_input, &w.reset_input, &w.candidate_input})
+    for (int j = 0; j < 32; ++j) (*gate)[3 * 32 + static_cast<std::size_t>(j)] = 0.0f;
+  expect_sparse_equals_dense(w);
 }
 
 TEST(KrgruNetwork, ShapeFailuresGiveNoPrediction) {
