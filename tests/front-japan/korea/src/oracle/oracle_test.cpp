@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -154,6 +155,40 @@ TEST_P(PartialTest, SameOutputAsReference) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Corpus, PartialTest, ::testing::Values("ko", "ja"));
+
+// Arbitrary bytes (broken UTF-8, control bytes, NUL) in lines shorter than the reference's input
+// buffer: the same analyses.
+class RandomBytesTest : public ::testing::TestWithParam<std::string> {};
+
+TEST_P(RandomBytesTest, SameOutputAsReference) {
+  std::string skip;
+  const Language lang = language(GetParam(), &skip);
+  if (!skip.empty()) GTEST_SKIP() << skip;
+  const std::filesystem::path input = std::filesystem::temp_directory_path() /
+      ("ttsengine-oracle-random-" + std::to_string(getpid()) + "-" + GetParam() + ".txt");
+  {
+    std::ofstream out(input, std::ios::binary);
+    std::uint32_t state = 12345;
+    for (int line = 0; line < 300; ++line) {
+      state = state * 1664525u + 1013904223u;
+      const int length = static_cast<int>(state >> 24);
+      for (int i = 0; i < length; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const char c = static_cast<char>(state >> 24);
+        out.put(c == '\n' ? ' ' : c);
+      }
+      out.put('\n');
+    }
+  }
+  const RunResult ref = run_reference(lang.reference, input.string());
+  const RunResult ours = run_ours(lang.ours, input.string());
+  std::filesystem::remove(input);
+  ASSERT_EQ(ref.status, 0) << ref.err;
+  ASSERT_EQ(ours.status, 0) << ours.err;
+  EXPECT_TRUE(ref.out == ours.out) << first_difference(ref.out, ours.out);
+}
+
+INSTANTIATE_TEST_SUITE_P(Bytes, RandomBytesTest, ::testing::Values("ko", "ja"));
 
 // Marginal probabilities and the forward and backward scores agree within float rounding; the
 // surfaces and every other text are identical.
