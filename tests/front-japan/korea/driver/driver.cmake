@@ -17,3 +17,9 @@ tts_add_fuzz(krfront_korean_parse_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/korean_
 if(TARGET krfront_korean_parse_fuzz)
   target_include_directories(krfront_korean_parse_fuzz PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 endif()
+
+tts_add_gtest(krfront_driver_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/threads_test.cpp
+  LIBS tts_korea tts_writers krmecab_test_fixture LABELS threads)
+if(TARGET krfront_driver_threads_test)
+  target_include_directories(krfront_driver_threads_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+endif()
