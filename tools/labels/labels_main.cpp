@@ -2,6 +2,10 @@
 //   --front FILE --lang c|e [TEXT]   the text analyser of that front model (plain text or SSML)
 //   --lang e [--records] [TEXT]      the English front end alone: English labels (the part after
 //                                    "AAA;"), or with --records its phone-info records
+//   --lang j [--front FILE] [--stages] [TEXT]
+//                                    the Japanese front end on a Japanese dictionary container (default
+//                                    voices/japanese.front of the build directory); --stages first prints
+//                                    the analyser's "surface,feature" lines
 //   --lang k [--front FILE] [--stages] [TEXT]
 //                                    the Korean front end on a Korean dictionary container (default
 //                                    voices/korean.front); --stages first prints the analysis, the
@@ -10,12 +14,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <unistd.h>
 #include <iostream>
 #include <iterator>
 #include <string>
 #include <vector>
 
 #include "front-english/eng_entry.h"
+#include "front-japan/jtalk/open_jtalk.h"
 #include "front-japan/korea/korean_parse.h"
 #include "front-japan/korea/src/image_set.h"
 #include "front-japan/text_analyzer_jk.h"
@@ -27,7 +33,7 @@ int usage() {
     std::fprintf(stderr,
                  "usage: ttsengine-labels --front FILE --lang c|e [TEXT]\n"
                  "       ttsengine-labels --lang e [--records] [TEXT]\n"
-                 "       ttsengine-labels --lang k [--front FILE] [--stages] [TEXT]\n");
+                 "       ttsengine-labels --lang j|k [--front FILE] [--stages] [TEXT]\n");
     return 2;
 }
 
@@ -96,6 +102,39 @@ int koreanLabels(const std::string& front, std::string text, bool stages) {
     return 0;
 }
 
+// voices/japanese.front of the build directory, seen from this program's place there (tools/labels).
+std::string builtinJapaneseFront() {
+    std::vector<char> exe(4096);
+    const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
+    if (n <= 0) return "voices/japanese.front";
+    std::string self(exe.data(), static_cast<size_t>(n));
+    self.erase(self.find_last_of('/') + 1);
+    return self + "../../voices/japanese.front";
+}
+
+// Japanese: the facade loads the container into the Japanese image set; with --stages the analyser's
+// morphemes come first.
+int japaneseLabels(const std::string& front, std::string text, bool stages) {
+    tts::text_analyzer_jk ta(front.c_str(), 'j', nullptr);
+    if (!ta.ok()) {
+        std::fprintf(stderr, "ttsengine-labels: cannot read the Japanese front model %s\n", front.c_str());
+        return 1;
+    }
+    if (stages) {
+        _Open_JTalk record;
+        Open_JTalk_initialize(&record);
+        Open_JTalk_load(&record);
+        std::printf("# analysis\n");
+        for (const std::string& m : Open_JTalk_morphemes(&record, text.c_str())) std::printf("%s\n", m.c_str());
+        Open_JTalk_clear(&record);
+        std::printf("# labels\n");
+    }
+    std::vector<std::string> labels;
+    tts::text_analyzer_jk::ta(text, labels, 'j');
+    for (const auto& l : labels) std::printf("%s\n", l.c_str());
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -118,6 +157,7 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveText) text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    if (lang == "j") return records ? usage() : japaneseLabels(front.empty() ? builtinJapaneseFront() : front, text, stages);
     if (lang == "k") return records ? usage() : koreanLabels(front.empty() ? "voices/korean.front" : front, text, stages);
     if (stages) return usage();
     if (!front.empty()) {
