@@ -16,3 +16,8 @@ endif()
 tts_add_gtest(jtalk_against_mecab_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/against_mecab_test.cpp
   LIBS tts_jtalk tts_writers TIMEOUT 900)
 target_include_directories(jtalk_against_mecab_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+if(TARGET krmecab_test_fixture)
+  tts_add_gtest(jtalk_images_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/images_test.cpp
+    LIBS tts_jtalk tts_writers krmecab_test_fixture)
+  target_include_directories(jtalk_images_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+endif()
