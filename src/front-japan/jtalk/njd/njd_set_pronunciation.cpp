@@ -1,16 +1,51 @@
 // The pronunciation pass: readings from the kana table, pause words, auxiliary-verb endings.
 #include "front-japan/jtalk/njd/njd_set_pronunciation.h"
 
+#include <cstddef>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
 #include "front-japan/jtalk/njd/njd_set_pronunciation_table.h"
 
 namespace njd {
 
+namespace {
+
+// Length of the UTF-8 sequence that `lead` starts (1 for a byte that starts none).
+std::size_t sequence_length(unsigned char lead) {
+  if (lead >= 0xF0 && lead <= 0xF7) return 4;
+  if (lead >= 0xE0) return lead <= 0xEF ? 3 : 1;
+  if (lead >= 0xC0) return 2;
+  return 1;
+}
+
+// The table's rows grouped by their first character, each group in table order.
+using KanaIndex = std::unordered_map<std::string_view, std::vector<const KanaRow*>>;
+
+const KanaIndex& kana_index() {
+  static const KanaIndex index = [] {
+    KanaIndex built;
+    for (const KanaRow& row : kKanaTable) {
+      const std::size_t first = sequence_length(static_cast<unsigned char>(row.key[0]));
+      built[row.key.substr(0, first)].push_back(&row);
+    }
+    return built;
+  }();
+  return index;
+}
+
+}  // namespace
+
 const KanaRow* find_kana_prefix(std::string_view text) {
   if (text.empty()) return nullptr;
-  for (const KanaRow& row : kKanaTable) {
-    if (row.key[0] == text[0] && text.substr(0, row.key.size()) == row.key) return &row;
+  const std::size_t first = sequence_length(static_cast<unsigned char>(text[0]));
+  if (first > text.size()) return nullptr;
+  const KanaIndex& index = kana_index();
+  const auto group = index.find(text.substr(0, first));
+  if (group == index.end()) return nullptr;
+  for (const KanaRow* row : group->second) {
+    if (text.substr(0, row->key.size()) == row->key) return row;
   }
   return nullptr;
 }
