@@ -49,7 +49,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<char> charbin(p, p + cut[0]);
   p += cut[0];
   std::vector<std::uint16_t> matrix(cut[1] / 2);
-  std::memcpy(matrix.data(), p, matrix.size() * 2);
+  if (!matrix.empty()) std::memcpy(matrix.data(), p, matrix.size() * 2);
   p += cut[1];
   std::vector<char> sysdic(p, p + cut[2]);
   p += cut[2];
@@ -83,12 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     (void)info;
   }
   // Every token's ids price an edge inside the matrix.
-  Krmecab_node_t left{}, right{};
+  Krmecab_node_t lnode{}, rnode{};
   const KrMeCab::Token* t = sys.token(0);
   for (std::size_t i = 0; i < sys.token_count() && i < 16; ++i) {
-    left.right_id = t[i].right_id;
-    right.left_id = t[i].left_id;
-    (void)connector.cost(&left, &right);
+    lnode.right_id = t[i].right_id;
+    rnode.left_id = t[i].left_id;
+    (void)connector.cost(&lnode, &rnode);
   }
   return 0;
 }
