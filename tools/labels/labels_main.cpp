@@ -8,8 +8,9 @@
 //                                    the analyser's "surface,feature" lines
 //   --lang k [--front FILE] [--stages] [TEXT]
 //                                    the Korean front end on a Korean dictionary container (default
-//                                    voices/korean.front); --stages first prints the analysis, the
-//                                    tokens with tag and break level, and the marked phone list
+//                                    voices/korean.front of the build directory); --stages first
+//                                    prints the analysis, the tokens with tag and break level, and
+//                                    the marked phone list
 // Without TEXT the text is read from standard input.
 #include <cstdio>
 #include <cstdlib>
@@ -102,14 +103,14 @@ int koreanLabels(const std::string& front, std::string text, bool stages) {
     return 0;
 }
 
-// voices/japanese.front of the build directory, seen from this program's place there (tools/labels).
-std::string builtinJapaneseFront() {
+// voices/NAME of the build directory, seen from this program's place there (tools/labels).
+std::string builtinFront(const std::string& name) {
     std::vector<char> exe(4096);
     const ssize_t n = ::readlink("/proc/self/exe", exe.data(), exe.size() - 1);
-    if (n <= 0) return "voices/japanese.front";
+    if (n <= 0) return "voices/" + name;
     std::string self(exe.data(), static_cast<size_t>(n));
     self.erase(self.find_last_of('/') + 1);
-    return self + "../../voices/japanese.front";
+    return self + "../../voices/" + name;
 }
 
 // Japanese: the facade loads the container into the Japanese image set; with --stages the analyser's
@@ -157,8 +158,8 @@ int main(int argc, char** argv) {
         }
     }
     if (!haveText) text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    if (lang == "j") return records ? usage() : japaneseLabels(front.empty() ? builtinJapaneseFront() : front, text, stages);
-    if (lang == "k") return records ? usage() : koreanLabels(front.empty() ? "voices/korean.front" : front, text, stages);
+    if (lang == "j") return records ? usage() : japaneseLabels(front.empty() ? builtinFront("japanese.front") : front, text, stages);
+    if (lang == "k") return records ? usage() : koreanLabels(front.empty() ? builtinFront("korean.front") : front, text, stages);
     if (stages) return usage();
     if (!front.empty()) {
         if ((lang != "c" && lang != "e") || records) return usage();
