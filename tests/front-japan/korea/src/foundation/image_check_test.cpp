@@ -11,6 +11,7 @@
 #include "dict_fixture.h"
 #include "front-japan/korea/src/image_files.h"
 #include "front-japan/korea/src/image_set.h"
+#include "front-japan/korea/src/korean_images.h"
 
 namespace KrMeCab {
 namespace {
@@ -147,7 +148,9 @@ TEST_F(KrmecabImageCheck, DamagedImagesAreRefusedWithoutReadingOutside) {
       {"sys.dic unterminated charset", [](Parts& p) { std::memset(p.sysdic.data() + 40, 'U', 32); },
        "charset name is not terminated"},
       {"sys.dic of the user type", [](Parts& p) { put32(&p.sysdic, 8, 1); }, "not a system dictionary"},
-      {"sys.dic context counts differ from the matrix", [](Parts& p) { put32(&p.sysdic, 16, 5); },
+      {"sys.dic left context count differs from the matrix", [](Parts& p) { put32(&p.sysdic, 16, 5); },
+       "Transition table and dictionary are not compatible"},
+      {"sys.dic right context count differs from the matrix", [](Parts& p) { put32(&p.sysdic, 20, 4); },
        "Transition table and dictionary are not compatible"},
       // sys.dic trie
       {"root step past the units",
@@ -189,6 +192,12 @@ TEST_F(KrmecabImageCheck, DamagedImagesAreRefusedWithoutReadingOutside) {
       // unk.dic
       {"unk.dic missing", [](Parts& p) { p.drop_unkdic = true; }, "dictionary file unk.dic is broken 1"},
       {"unk.dic version", [](Parts& p) { put32(&p.unkdic, 4, 7); }, "unk.dic: incompatible version: 7"},
+      {"unk.dic cut inside its features",
+       [](Parts& p) {
+         p.unkdic.resize(p.unkdic.size() - 3);
+         remagic(&p.unkdic);
+       },
+       "dictionary file unk.dic is broken 1: its parts reach past its end"},
       {"unk.dic token outside the matrix",
        [](Parts& p) { put16(&p.unkdic, Layout(p.unkdic).tokens + 0, 9); }, "outside the matrix"},
   };
@@ -200,6 +209,26 @@ TEST_F(KrmecabImageCheck, DamagedImagesAreRefusedWithoutReadingOutside) {
     EXPECT_NE(error.find(c.message), std::string::npos) << c.what << ": " << error;
     EXPECT_FALSE(ImageSet::create(parts.images(), nullptr, nullptr, &error)) << c.what;
   }
+}
+
+TEST_F(KrmecabImageCheck, KoreanAccessorsReadTheCurrentKoreanSet) {
+  install_images(Language::Japanese, set_);
+  EXPECT_EQ(getsysdict_kr(), nullptr);
+  EXPECT_EQ(getmatrixlen_kr(), 0);
+  install_images(Language::Korean, set_);
+  const DictionaryImages& im = set_->images();
+  EXPECT_EQ(getcharbin_kr(), im.charbin);
+  EXPECT_EQ(getcharlen_kr(), static_cast<int>(im.charbin_bytes));
+  EXPECT_EQ(getmatrixbin_kr(), im.matrix);
+  EXPECT_EQ(getmatrixlen_kr(), 14);
+  EXPECT_EQ(getsysdict_kr(), im.sysdic);
+  EXPECT_EQ(getsyslen_kr(), static_cast<int>(im.sysdic_bytes));
+  EXPECT_EQ(getunkdict_kr(), im.unkdic);
+  EXPECT_EQ(getunklen_kr(), static_cast<int>(im.unkdic_bytes));
+  install_images(Language::Korean, nullptr);
+  install_images(Language::Japanese, nullptr);
+  EXPECT_EQ(getunkdict_kr(), nullptr);
+  EXPECT_EQ(getunklen_kr(), 0);
 }
 
 TEST(KrmecabImageFiles, LoadsACompiledDirectoryAndNamesAMissingFile) {

@@ -127,6 +127,20 @@ TEST(KrmecabUtils, CsvFieldsFollowQuotesAndTheFieldLimit) {
   EXPECT_EQ(split_csv(quoted, 64), std::vector<std::string>{"a,\"b\""});
 }
 
+TEST(KrmecabUtils, FingerprintIsTheLowHalfOfTheMurmurDigest) {
+  // Reference digests from an independent MurmurHash3 x86 128-bit implementation (the npm package
+  // murmurhash3js-revisited 3.0.0, hash128 with seed 0xfd14deff): h1 | h2 << 32.
+  const std::vector<std::pair<std::string, std::uint64_t>> cases = {
+      {"", 0x33f7cce071e8dba6ull},
+      {"a", 0xa7dd853f01592fa7ull},
+      {"hello", 0xf91dfcb9a02ede3cull},
+      {"0123456789abcdef", 0x02ace3e136825755ull},     // one whole block
+      {"0123456789abcdefXYZ", 0x11200fbcf13ddebfull},  // a block and a tail
+      {"\xed\x95\x99\xea\xb5\x90\xec\x97\x90 \xea\xb0\x80\xeb\x8b\xa4", 0x464e01ba5e3586d3ull},
+  };
+  for (const auto& c : cases) EXPECT_EQ(fingerprint(c.first), c.second) << c.first;
+}
+
 TEST(KrmecabUtils, GlobalErrorKeepsAtMost255Bytes) {
   KrsetGlobalError(std::string(300, 'e').c_str());
   EXPECT_EQ(std::string(KrgetGlobalError()), std::string(255, 'e'));
