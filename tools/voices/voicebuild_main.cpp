@@ -1,16 +1,42 @@
-// ttsengine-voicebuild: writes the built-in Mandarin and English voices into a directory.
+// ttsengine-voicebuild: writes the built-in Mandarin, English, Japanese and Korean neural voices (and
+// the Mandarin driver's front models) into a directory, or the Korean voices' hand-set break predictor
+// into a file.
 #include <iostream>
 #include <string>
 
 #include "voice_set.h"
+#include "writers/byte_writer.h"
+#include "writers/gru_model_writer.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: ttsengine-voicebuild DICTIONARY OUTDIR\n"
+    "       ttsengine-voicebuild --korean-predictor OUT\n"
+    "  DICTIONARY: the Mandarin dictionary (tools/voices/data/mandarin_dict.txt.zst)\n"
+    "  writes mandarin.front, mandarin.acoustic, english.front, english.acoustic, english-hmm.front,\n"
+    "  japanese.acoustic and korean.acoustic into the existing directory OUTDIR\n"
+    "  --korean-predictor: writes the hand-set break predictor of the Korean front model into OUT\n";
+
+}  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 || std::string(argv[1]) == "-h" || std::string(argv[1]) == "--help") {
-        std::cerr << "usage: ttsengine-voicebuild DICTIONARY OUTDIR\n"
-                     "  DICTIONARY: the Mandarin dictionary (tools/voices/data/mandarin_dict.txt.zst)\n"
-                     "  writes mandarin.front, mandarin.acoustic, english.front, english.acoustic and\n"
-                     "  english-hmm.front into the existing directory OUTDIR\n";
-        return argc == 2 ? 0 : 2;
+    const std::string first = argc > 1 ? argv[1] : "";
+    if (argc == 2 && (first == "-h" || first == "--help")) {
+        std::cout << kUsage;
+        return 0;
+    }
+    if (argc != 3 || (!first.empty() && first[0] == '-' && first != "--korean-predictor")) {
+        std::cerr << kUsage;
+        return 2;
+    }
+    if (first == "--korean-predictor") {
+        const std::vector<char> part = tts::tools::write_gru_model(tts::tools::handset_gru_weights());
+        if (part.empty() || !tts::tools::writeFile(argv[2], part)) {
+            std::cerr << "ttsengine-voicebuild: cannot write " << argv[2] << "\n";
+            return 1;
+        }
+        return 0;
     }
     std::string error;
     if (!tts::voices::writeVoiceSet(argv[1], argv[2], &error)) {
