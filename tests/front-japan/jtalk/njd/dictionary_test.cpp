@@ -58,7 +58,9 @@ TEST_F(NjdDictionary, NumeralsComeOneWordEach) {
   // Every digit but the one of 4月, which the dictionary holds as a word (シガツ).
   EXPECT_EQ(numerals, 4 + 4 + 4 + 1 + 3 + 7);
   for (const NJDNode* node = njd.head; node != nullptr; node = node->next) {
-    if (NJDNode_get_pos_group1(node) == "数") EXPECT_EQ(NJDNode_get_string(node).size(), 3u) << NJDNode_get_string(node);
+    if (NJDNode_get_pos_group1(node) == "数") {
+      EXPECT_EQ(NJDNode_get_string(node).size(), 3u) << NJDNode_get_string(node);
+    }
   }
 }
 
