@@ -21,3 +21,8 @@ if(TARGET krmecab_test_fixture)
     LIBS tts_jtalk tts_writers krmecab_test_fixture)
   target_include_directories(jtalk_images_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 endif()
+if(TARGET krmecab_test_fixture)
+  tts_add_gtest(jtalk_long_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/long_text_test.cpp
+    LIBS tts_jtalk tts_writers krmecab_test_fixture)
+  target_include_directories(jtalk_long_text_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+endif()
