@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -199,60 +200,54 @@ int decode_charset(const char* name) {
   return UTF8;
 }
 
+namespace {
+
+// The quoted field that starts at line[*i] (a double quote), with "" read as one quote; *i ends past
+// the closing quote (or at the end of the line when there is none).
+std::string read_quoted(std::string_view line, std::size_t* i) {
+  std::string field;
+  std::size_t at = *i + 1;
+  while (at < line.size()) {
+    if (line[at] == '"') {
+      if (at + 1 < line.size() && line[at + 1] == '"') {
+        field += '"';
+        at += 2;
+        continue;
+      }
+      ++at;
+      break;
+    }
+    field += line[at++];
+  }
+  *i = at;
+  return field;
+}
+
+}  // namespace
+
 std::vector<std::string> split_csv(std::string_view line, std::size_t max_fields) {
   std::vector<std::string> fields;
   if (max_fields == 0 || line.empty()) return fields;
-  std::size_t i = 0;
   const std::size_t n = line.size();
+  std::size_t i = 0;
   while (true) {
     while (i < n && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const bool last = fields.size() + 1 == max_fields;
     std::string field;
-    if (fields.size() + 1 == max_fields) {
-      // The last allowed field keeps the rest of the text.
-      if (i < n && line[i] == '"') {
-        ++i;
-        while (i < n) {
-          if (line[i] == '"') {
-            if (i + 1 < n && line[i + 1] == '"') {
-              field += '"';
-              i += 2;
-              continue;
-            }
-            ++i;
-            break;
-          }
-          field += line[i++];
-        }
-        // What follows the closing quote up to the next comma is dropped; the rest stays.
-        const std::size_t comma = line.find(',', i);
-        if (comma != std::string_view::npos) field.append(line.substr(comma));
-      } else {
-        field.assign(line.substr(i));
-      }
-      fields.push_back(std::move(field));
-      return fields;
-    }
     if (i < n && line[i] == '"') {
-      ++i;
-      while (i < n) {
-        if (line[i] == '"') {
-          if (i + 1 < n && line[i + 1] == '"') {
-            field += '"';
-            i += 2;
-            continue;
-          }
-          ++i;
-          break;
-        }
-        field += line[i++];
-      }
-      while (i < n && line[i] != ',') ++i;
+      field = read_quoted(line, &i);
+      // What follows the closing quote up to the next comma is dropped.
+      const std::size_t comma = std::min(line.find(',', i), n);
+      if (last) field.append(line.substr(comma));  // the last allowed field keeps the rest
+      i = comma;
     } else {
-      while (i < n && line[i] != ',') field += line[i++];
+      const std::size_t comma = last ? n : std::min(line.find(',', i), n);
+      field.assign(line.substr(i, comma - i));
+      i = comma;
     }
     fields.push_back(std::move(field));
-    if (i >= n) return fields;
-    ++i;  // past the comma
+    if (last || i >= n) return fields;
+    ++i;                        // past the comma
     if (i >= n) return fields;  // a text ending right after a comma ends there
   }
 }
