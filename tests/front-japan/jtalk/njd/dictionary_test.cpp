@@ -19,10 +19,12 @@ class NjdDictionary : public testing::Test {
     JK_REQUIRE_NAIST();
     const std::vector<char>& bytes = jktest::naist_container();
     ASSERT_TRUE(loadmem_jp(bytes.data(), static_cast<long>(bytes.size())));
+    loaded_ = true;
     Open_JTalk_initialize(&record_);
     ASSERT_EQ(Open_JTalk_load(&record_), 1);
   }
   void TearDown() override {
+    if (!loaded_) return;
     Open_JTalk_clear(&record_);
     freedict_jp();
   }
@@ -41,6 +43,7 @@ class NjdDictionary : public testing::Test {
   }
 
   _Open_JTalk record_;
+  bool loaded_ = false;
 };
 
 // Number reading counts on the analyser giving every numeral character as a word of its own.
