@@ -5,7 +5,10 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <vector>
 
+#include "front-japan/jtalk/jpcommon/label_tables.h"
 #include "front-japan/jtalk/njd/njd_set_pronunciation_table.h"
 
 namespace {
@@ -19,13 +22,21 @@ bool isOneOf(std::string_view text, std::initializer_list<std::string_view> set)
     return false;
 }
 
-// The mora list: the pronunciation table's katakana keys in order, then the long-vowel mark.
+// The mora list: the pronunciation table's katakana keys in order, then the long-vowel mark; the first
+// entry that begins `text`, or an empty view.
 std::string_view findMora(std::string_view text) {
-    for (std::size_t i = 0; i < njd::kKatakanaRowCount; ++i) {
-        const std::string_view key = njd::kKanaTable[i].key;
+    // The entries that begin with each first character, in list order.
+    static const auto byFirstCharacter = [] {
+        std::unordered_map<std::string_view, std::vector<std::string_view>> index;
+        for (std::size_t i = 0; i < njd::kKatakanaRowCount; ++i)
+            index[jpcommon::firstCharacter(njd::kKanaTable[i].key)].push_back(njd::kKanaTable[i].key);
+        index[kLongVowel].push_back(kLongVowel);
+        return index;
+    }();
+    const auto found = byFirstCharacter.find(jpcommon::firstCharacter(text));
+    if (found == byFirstCharacter.end()) return {};
+    for (const std::string_view key : found->second)
         if (text.substr(0, key.size()) == key) return key;
-    }
-    if (text.substr(0, kLongVowel.size()) == kLongVowel) return kLongVowel;
     return {};
 }
 

@@ -1,6 +1,7 @@
 // Writing the labels: one per phoneme and a silence label at each end. Every position is numbered once
 // over the utterance, so each label costs the same however long the utterance is.
 #include <algorithm>
+#include <charconv>
 #include <string>
 #include <vector>
 
@@ -43,7 +44,9 @@ public:
         return *this;
     }
     LabelText& operator<<(int value) {
-        out_ += std::to_string(value);
+        char digits[16];
+        const auto end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        out_.append(digits, end);
         return *this;
     }
 

@@ -3,6 +3,8 @@
 #include "front-japan/jtalk/jpcommon/label_tables.h"
 
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 namespace jpcommon {
 
@@ -248,9 +250,24 @@ Table<WordCode> cformCodes() { return {kCformCodes, sizeof kCformCodes / sizeof 
 Table<MoraRow> moraRows() { return {kMoraRows, sizeof kMoraRows / sizeof kMoraRows[0]}; }
 Table<VowelPair> devoicedVowels() { return {kDevoicedVowels, sizeof kDevoicedVowels / sizeof kDevoicedVowels[0]}; }
 
+std::string_view firstCharacter(std::string_view text) {
+    if (text.empty()) return text;
+    const auto lead = static_cast<unsigned char>(text[0]);
+    const std::size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    return text.substr(0, length);
+}
+
 const MoraRow* findMora(std::string_view text) {
-    for (const MoraRow& row : moraRows())
-        if (text.substr(0, std::strlen(row.text)) == row.text) return &row;
+    // The rows that begin with each first character, in table order.
+    static const auto byFirstCharacter = [] {
+        std::unordered_map<std::string_view, std::vector<const MoraRow*>> index;
+        for (const MoraRow& row : moraRows()) index[firstCharacter(row.text)].push_back(&row);
+        return index;
+    }();
+    const auto found = byFirstCharacter.find(firstCharacter(text));
+    if (found == byFirstCharacter.end()) return nullptr;
+    for (const MoraRow* row : found->second)
+        if (text.substr(0, std::strlen(row->text)) == row->text) return row;
     return nullptr;
 }
 

@@ -39,6 +39,9 @@ Table<WordCode> cformCodes();  // 8 rows
 Table<MoraRow> moraRows();     // 162 rows
 Table<VowelPair> devoicedVowels();
 
+// The first UTF-8 character of `text` (as many bytes as its lead byte announces and the text holds).
+std::string_view firstCharacter(std::string_view text);
+
 // The first mora row whose text begins `text`, or null.
 const MoraRow* findMora(std::string_view text);
 
