@@ -33,7 +33,7 @@ void append_item(std::string_view phone, std::string& dst) {
 }
 
 char* copy_phone(std::string_view phone, char* dst) {
-    std::memcpy(dst, phone.data(), phone.size());
+    phone.copy(dst, phone.size());
     dst[phone.size()] = '\0';
     return dst;
 }
