@@ -26,3 +26,13 @@ if(TARGET krmecab_test_fixture)
     LIBS tts_jtalk tts_writers krmecab_test_fixture)
   target_include_directories(jtalk_long_text_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 endif()
+
+tts_add_fuzz(jtalk_container_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/container_fuzz.cpp
+  LIBS tts_jtalk PkgConfig::ZSTD)
+tts_add_fuzz(jtalk_text_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_fuzz.cpp LIBS tts_frontjk)
+if(TARGET jtalk_text_fuzz)
+  target_compile_definitions(jtalk_text_fuzz PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
+  if(TARGET japanese_front)
+    add_dependencies(jtalk_text_fuzz japanese_front)
+  endif()
+endif()
