@@ -13,3 +13,8 @@ tts_add_gtest(krsearch_test
 tts_add_gtest(krsearch_threads_test
   SOURCES ${_krsearch_dir}/threads_test.cpp
   LIBS tts_krmecab krmecab_test_fixture LABELS threads)
+
+tts_add_fuzz(krsearch_entry_fuzz SOURCES ${_krsearch_dir}/entry_fuzz.cpp
+  LIBS tts_krmecab krmecab_test_fixture)
+tts_add_fuzz(krsearch_writer_fuzz SOURCES ${_krsearch_dir}/writer_fuzz.cpp
+  LIBS tts_krmecab krmecab_test_fixture)
