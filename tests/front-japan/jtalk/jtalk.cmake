@@ -36,3 +36,12 @@ if(TARGET jtalk_text_fuzz)
     add_dependencies(jtalk_text_fuzz japanese_front)
   endif()
 endif()
+if(TTS_BUILD_TESTS)
+  tts_add_gtest(jtalk_tools_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tools_test.cpp
+    LIBS tts_jtalk tts_writers PkgConfig::ZSTD)
+  target_include_directories(jtalk_tools_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
+  target_compile_definitions(jtalk_tools_test PRIVATE
+    TTS_DICTCONTAINER="$<TARGET_FILE:ttsengine-dictcontainer>" TTS_LABELS="$<TARGET_FILE:ttsengine-labels>"
+    TTS_VOICES_DIR="${TTS_VOICES_DIR}")
+  add_dependencies(jtalk_tools_test ttsengine-dictcontainer ttsengine-labels)
+endif()
