@@ -86,6 +86,8 @@ TEST(KoreanFilter, KeepsAsciiAndHangulOnly) {
 }
 
 TEST(KoreanDriver, NothingLeftGivesTheSilenceLabelAlone) {
+    // Voices were trained on this text, "a" as the previous phone included.
+    EXPECT_STREQ(Krfront::kSilenceLabel, "-sil+a#sil+x$x+x&x+x!x+x|x+x;x+x=x+x@x+x^x+x_x+x-x#x$x#x&x#x!x#x|");
     for (const std::string text : {"", "漢字", "\xC3\xA9\xC3\xA8", "\xEF\xBC\xA1"}) {
         Outcome r;
         r.labels = {"kept"};
