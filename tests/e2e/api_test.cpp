@@ -23,12 +23,7 @@ protected:
     static void TearDownTestSuite() { voc::setDeterministicNoise(false); }
 };
 
-struct Sentence {
-    const char* voice;
-    std::string text;
-};
-
-const Sentence kSentences[] = {{"mandarin", e2e::kMandarinSentence}, {"english", e2e::kEnglishSentence}};
+using Sentence = e2e::VoiceSentence;
 
 double rms(const std::vector<short>& s) {
     double e = 0.0;
@@ -37,7 +32,7 @@ double rms(const std::vector<short>& s) {
 }
 
 TEST_F(BuiltVoice, ContainersCheckGoodAndOpenInBothFormsAlike) {
-    for (const Sentence& s : kSentences) {
+    for (const Sentence& s : e2e::builtNeuralVoices()) {
         std::vector<char> acoustic = e2e::voiceFiles(s.voice).acoustic;
         ASSERT_FALSE(acoustic.empty()) << s.voice;
         EXPECT_EQ(checkModelFile(acoustic.data(), static_cast<long>(acoustic.size())), 0) << s.voice;
@@ -71,12 +66,12 @@ TEST_F(BuiltVoice, ContainersCheckGoodAndOpenInBothFormsAlike) {
 
 TEST_F(BuiltVoice, EveryCapacityAndBothSynthesisFormsGiveTheSameSamples) {
     constexpr int kUnits = 50;
-    std::vector<Sentence> sentences(std::begin(kSentences), std::end(kSentences));
+    std::vector<Sentence> sentences = e2e::builtNeuralVoices();
     // The English HMM voice, where the build made it (its data comes from an installed package).
     const bool hmm = std::filesystem::exists(e2e::voicePath("english-hmm", "acoustic"));
     if (hmm) sentences.push_back({"english-hmm", e2e::kEnglishSentence});
     for (const Sentence& s : sentences) {
-        const bool neural = std::string(s.voice) != "english-hmm";
+        const bool neural = s.voice != "english-hmm";
         void* h = e2e::openVoice(s.voice);
         ASSERT_NE(h, nullptr) << s.voice;
         const e2e::Utterance whole = speak(h, s.text, 1 << 22);
@@ -88,7 +83,7 @@ TEST_F(BuiltVoice, EveryCapacityAndBothSynthesisFormsGiveTheSameSamples) {
 
         for (int units : {0, kUnits}) {
             for (int capacity : {2, 3, 640, 3200, 8191, 65536}) {
-                SCOPED_TRACE(std::string(s.voice) + " capacity " + std::to_string(capacity) + " units " +
+                SCOPED_TRACE(s.voice + " capacity " + std::to_string(capacity) + " units " +
                              std::to_string(units));
                 const e2e::Utterance u = speak(h, s.text, capacity, units);
                 EXPECT_EQ(u.samples, whole.samples);
@@ -138,10 +133,32 @@ TEST_F(BuiltVoice, TextWithNothingToSpeakGivesOneSilentSample) {
     finalize(h);
 }
 
+// The Japanese and Korean front ends answer text they have nothing to say for with their silence
+// labels: a short, silent utterance.
+TEST_F(BuiltVoice, JapaneseAndKoreanTextWithNothingToSpeakIsAShortSilence) {
+    for (const Sentence& voice : e2e::builtNeuralVoices(false, false)) {
+        void* h = e2e::openVoice(voice.voice);
+        ASSERT_NE(h, nullptr) << voice.voice;
+        for (const char* text : {" ", "   ", "\x01\x02\t", "\xff\xfe"}) {
+            SCOPED_TRACE(voice.voice + " \"" + text + "\"");
+            const e2e::Utterance u = speak(h, text, 4096);
+            ASSERT_GE(u.chunks.size(), 2u);
+            EXPECT_EQ(u.chunks.back(), 0);
+            EXPECT_GT(u.samples.size(), 0u);
+            EXPECT_LT(u.samples.size(), 16000u / 4);
+            EXPECT_EQ(rms(u.samples), 0.0);
+            EXPECT_FLOAT_EQ(u.totalTime, static_cast<float>(u.samples.size() / 16000.0));
+        }
+        finalize(h);
+    }
+}
+
 TEST_F(BuiltVoice, SettingsKeepTheirRangesAndChangeTheSpeech) {
-    void* h = e2e::openVoice("mandarin");
+    for (const Sentence& voice : e2e::builtNeuralVoices(true, false)) {
+    SCOPED_TRACE(voice.voice);
+    void* h = e2e::openVoice(voice.voice);
     ASSERT_NE(h, nullptr);
-    const std::string& text = e2e::kMandarinSentence;
+    const std::string& text = voice.text;
     const float volume = getVolume(h);
     const std::vector<short> plain = e2e::samplesOf(h, text);
 
@@ -195,6 +212,7 @@ TEST_F(BuiltVoice, SettingsKeepTheirRangesAndChangeTheSpeech) {
     setSpeed(h, 1.0f);
     EXPECT_EQ(e2e::samplesOf(h, text), plain) << "every setting back at its start";
     finalize(h);
+    }
 }
 
 TEST_F(BuiltVoice, UserWordsChangeTheSentenceUntilTheDictionaryIsCleared) {
@@ -235,13 +253,29 @@ TEST_F(BuiltVoice, UserWordsChangeTheSentenceUntilTheDictionaryIsCleared) {
     finalize(h);
 }
 
+TEST_F(BuiltVoice, JapaneseAndKoreanVoicesTakeNoUserWords) {
+    for (const Sentence& voice : e2e::builtNeuralVoices(false, false)) {
+        SCOPED_TRACE(voice.voice);
+        void* h = e2e::openVoice(voice.voice);
+        ASSERT_NE(h, nullptr);
+        const std::vector<short> before = e2e::samplesOf(h, voice.text);
+        std::string line = voice.voice == "japanese" ? "今日 キョウ" : "사과 sa gwa";
+        EXPECT_EQ(clearUserDict(h), 0);
+        EXPECT_EQ(addWord(h, line.data()), 1);
+        EXPECT_EQ(buildDict(h), 1);
+        EXPECT_EQ(e2e::samplesOf(h, voice.text), before);
+        finalize(h);
+    }
+}
+
 TEST_F(BuiltVoice, EchoTapsAddDelayedCopiesUntilReset) {
-    void* h = e2e::openVoice("english");
+    const Sentence voice{"english", e2e::kEnglishSentence};
+    void* h = e2e::openVoice(voice.voice);
     ASSERT_NE(h, nullptr);
-    const std::vector<short> dry = e2e::samplesOf(h, e2e::kEnglishSentence);
+    const std::vector<short> dry = e2e::samplesOf(h, voice.text);
     addEcho(h, 0.25f, 0.5f);  // taps {0, 4000 samples}, gains {1, 0.5} scaled to unit norm
     addEcho(h, 1.5f, 0.5f);   // out of range: ignored
-    const std::vector<short> wet = e2e::samplesOf(h, e2e::kEnglishSentence);
+    const std::vector<short> wet = e2e::samplesOf(h, voice.text);
     ASSERT_EQ(wet.size(), dry.size());
     const float direct = 1.0f / std::sqrt(1.25f), delayed = 0.5f / std::sqrt(1.25f);
     // The delayed copy is not carried past the last frame the vocoder rendered (the utterance's last
@@ -258,7 +292,7 @@ TEST_F(BuiltVoice, EchoTapsAddDelayedCopiesUntilReset) {
     }
     EXPECT_EQ(mismatches, 0);
     resetEcho(h);
-    EXPECT_EQ(e2e::samplesOf(h, e2e::kEnglishSentence), dry);
+    EXPECT_EQ(e2e::samplesOf(h, voice.text), dry);
     finalize(h);
 }
 

@@ -113,8 +113,53 @@ inline long heapInUseBytes() {
     return static_cast<long>(m.uordblks + m.hblkhd);
 }
 
-// Sentences of the tests: a Mandarin one with digits and punctuation, an English one.
+// Sentences of the tests: a Mandarin one with digits and punctuation, an English one, and Japanese and
+// Korean ones with a number, punctuation and an English word.
 inline const std::string kMandarinSentence = "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日。";
 inline const std::string kEnglishSentence = "The cat sat on the mat, and the dog ran away.";
+inline const std::string kJapaneseSentence = "今日は2024年3月5日です。Googleで調べた。";
+inline const std::string kKoreanSentence = "나는 Apple 주스를 좋아해요. 사과 3개는 12,345원입니다.";
+
+// Why a built-in voice is missing ("" when both its files are there): the Japanese front model needs
+// Debian's open-jtalk-mecab-naist-jdic, the Korean one the compiled Korean dictionary.
+inline std::string missingVoice(const std::string& voice) {
+    for (const char* part : {"front", "acoustic"}) {
+        const std::string path = voicePath(voice, part);
+        if (FILE* f = std::fopen(path.c_str(), "rb")) {
+            std::fclose(f);
+            continue;
+        }
+        std::string why = "needs " + path;
+        if (voice == "japanese") why += " (built from the package open-jtalk-mecab-naist-jdic)";
+        if (voice == "korean") why += " (built from the compiled Korean dictionary: package mecab-utils)";
+        return why;
+    }
+    return "";
+}
+
+struct VoiceSentence {
+    std::string voice;
+    std::string text;
+};
+
+// The neural built-in voices that were built, each with its sentence; a missing one is named on
+// standard error.
+inline std::vector<VoiceSentence> builtNeuralVoices(bool mandarin = true, bool english = true) {
+    std::vector<VoiceSentence> all;
+    if (mandarin) all.push_back({"mandarin", kMandarinSentence});
+    if (english) all.push_back({"english", kEnglishSentence});
+    all.push_back({"japanese", kJapaneseSentence});
+    all.push_back({"korean", kKoreanSentence});
+    std::vector<VoiceSentence> built;
+    for (VoiceSentence& v : all) {
+        const std::string why = missingVoice(v.voice);
+        if (why.empty()) {
+            built.push_back(std::move(v));
+        } else {
+            std::fprintf(stderr, "skipping the %s voice: %s\n", v.voice.c_str(), why.c_str());
+        }
+    }
+    return built;
+}
 
 }  // namespace e2e
