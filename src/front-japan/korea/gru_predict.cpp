@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstddef>
+#include <cstring>
 
 namespace Krfront {
 
@@ -32,6 +33,42 @@ void product(const float* x, int rows, const float* w, bool finite, float* out) 
     }
   }
   for (int j = 0; j < Cols; ++j) out[j] = acc[j];
+}
+
+// The 32-column form (the gates), with its 32 sums held in eight 4-lane registers while k runs. Each
+// lane does exactly the scalar operations in the same order.
+typedef float Lanes __attribute__((vector_size(16)));
+
+Lanes load_lanes(const float* p) {
+  Lanes v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+template <>
+void product<32>(const float* x, int rows, const float* w, bool finite, float* out) {
+  Lanes s0 = {}, s1 = {}, s2 = {}, s3 = {}, s4 = {}, s5 = {}, s6 = {}, s7 = {};
+  for (int k = 0; k < rows; ++k) {
+    const float xk = x[k];
+    if (xk == 0.0f) continue;
+    const float* wk = w + static_cast<std::size_t>(k) * 32;
+    if (finite && std::isfinite(xk)) {
+      s0 += xk * load_lanes(wk);
+      s1 += xk * load_lanes(wk + 4);
+      s2 += xk * load_lanes(wk + 8);
+      s3 += xk * load_lanes(wk + 12);
+      s4 += xk * load_lanes(wk + 16);
+      s5 += xk * load_lanes(wk + 20);
+      s6 += xk * load_lanes(wk + 24);
+      s7 += xk * load_lanes(wk + 28);
+    } else {
+      Lanes* lanes[8] = {&s0, &s1, &s2, &s3, &s4, &s5, &s6, &s7};
+      for (int j = 0; j < 32; ++j)
+        if (wk[j] != 0.0f) (*lanes[j / 4])[j % 4] += xk * wk[j];
+    }
+  }
+  const Lanes all[8] = {s0, s1, s2, s3, s4, s5, s6, s7};
+  std::memcpy(out, all, sizeof all);
 }
 
 float hardsig(float x) {
