@@ -308,6 +308,10 @@ Lattice* ModelImpl::createLattice() const {
 }
 
 bool ModelImpl::swap(Model* model) {
+  if (model == this) {  // taking over its own deletion would delete the model in use
+    KrsetGlobalError("Invalid model is passed");
+    return false;
+  }
   std::unique_ptr<Model> owned(model);
   if (!is_available()) {
     KrsetGlobalError("current model is not available");

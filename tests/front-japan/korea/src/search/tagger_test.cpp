@@ -119,6 +119,9 @@ TEST(KrsearchTagger, SwapTakesTheOtherSearch) {
   EXPECT_FALSE(model->swap(nullptr));
   EXPECT_STREQ(getLastError(), "Invalid model is passed");
 
+  EXPECT_FALSE(model->swap(model.get()));  // not deleted: the model stays usable
+  EXPECT_STREQ(getLastError(), "Invalid model is passed");
+
   std::unique_ptr<Tagger> tagger(model->createTagger());
   EXPECT_STREQ(tagger->parse("학교에"), "학교\tNNG,*,T\n에\tJKB,*,F\nEOS\n");
   EXPECT_TRUE(model->swap(krsearch_test::open_model(bigger).release()));
@@ -129,6 +132,29 @@ TEST(KrsearchTagger, SwapTakesTheOtherSearch) {
   lattice->set_sentence("학교");
   EXPECT_TRUE(Tagger::parse(*model, lattice.get()));
   EXPECT_STREQ(lattice->toString(), "학교\tNNG,*,T\nEOS\n");
+}
+
+// What differs between the profiles: the built-in configuration over the same option table.
+TEST(KrsearchTagger, ProfileConfigurations) {
+  std::string prog = "mecab", d = "-d", dir = "./none";
+  char* argv[] = {&prog[0], &d[0], &dir[0]};
+  Param japanese;
+  ASSERT_TRUE(open_configuration(japanese_profile(), 3, argv, &japanese));
+  EXPECT_EQ(japanese.get<int>("cost-factor"), 700);
+  EXPECT_EQ(japanese.get<std::string>("bos-feature"), "BOS/EOS,*,*,*,*,*,*,*,*");
+  EXPECT_EQ(japanese.get<std::string>("eos-format-yomi"), "\n");
+  EXPECT_EQ(japanese.get<std::string>("node-format-chasen"),
+            "%m\t%f[7]\t%f[6]\t%F-[0,1,2,3]\t%f[4]\t%f[5]\n");
+  EXPECT_EQ(japanese.get<std::string>("dicdir"), "./none");
+  EXPECT_FALSE(japanese.has("left-space-penalty-factor"));
+
+  Param korean;
+  ASSERT_TRUE(open_configuration(korean_profile(), &korean));
+  EXPECT_EQ(korean.get<int>("cost-factor"), 700);
+  EXPECT_EQ(korean.get<std::string>("bos-feature"), "BOS/EOS,*,*,*,*,*,*,*");
+  EXPECT_EQ(korean.get<std::string>("dicdir"), "dic");
+  EXPECT_EQ(korean.get<std::string>("left-space-penalty-factor").substr(0, 9), "100,3000,");
+  EXPECT_EQ(load_request_type(korean), MECAB_ONE_BEST);
 }
 
 }  // namespace
