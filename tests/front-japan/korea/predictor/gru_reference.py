@@ -7,12 +7,17 @@ the network in float64 with NumPy and writes, per row, its non-zero columns and 
 outputs, to gru_reference.golden beside this script.
 
   /usr/bin/python3 gru_reference.py           rewrite the golden file
-  /usr/bin/python3 gru_reference.py --check   compare with the committed file (exit 1 on a difference)
+  /usr/bin/python3 gru_reference.py --check   compare with the committed file (exit 1 on a difference,
+                                              77 without NumPy)
 """
 import os
 import sys
 
-import numpy as np
+try:
+    import numpy as np
+except ImportError:
+    print("skipped: needs NumPy (Debian python3-numpy)")
+    sys.exit(77 if "--check" in sys.argv[1:] else 1)
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 GOLDEN = os.path.join(HERE, "gru_reference.golden")
