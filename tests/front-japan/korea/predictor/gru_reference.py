@@ -107,10 +107,27 @@ def render():
     return "\n".join(lines) + "\n"
 
 
+def same_numbers(committed, fresh):
+    """Same rows and columns; outputs equal to 1e-12 (the BLAS under NumPy may order its sums
+    differently on another processor)."""
+    a, b = committed.splitlines(), fresh.splitlines()
+    if len(a) != len(b):
+        return False
+    for x, y in zip(a, b):
+        if x.startswith("#") or " | " not in x or " | " not in y:
+            if x != y:
+                return False
+            continue
+        (xr, xo), (yr, yo) = x.split(" | "), y.split(" | ")
+        if xr != yr or any(abs(float(p) - float(q)) > 1e-12 for p, q in zip(xo.split(), yo.split())):
+            return False
+    return True
+
+
 def main():
     text = render()
     if "--check" in sys.argv[1:]:
-        same = os.path.exists(GOLDEN) and open(GOLDEN).read() == text
+        same = os.path.exists(GOLDEN) and same_numbers(open(GOLDEN).read(), text)
         print("golden file matches the reference" if same else "golden file differs from the reference")
         return 0 if same else 1
     with open(GOLDEN, "w") as f:
