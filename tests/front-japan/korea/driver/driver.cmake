@@ -3,7 +3,7 @@ tts_add_gtest(krfront_driver_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/driver_test.
 # The whole front end on the compiled Korean dictionary (dic/korean of the build, target korean_dic),
 # the hand-set break predictor weights and the English front end.
 tts_add_gtest(krfront_corpus_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/corpus_test.cpp
-  LIBS tts_korea tts_writers tts_inference tts_prosody LABELS slow)
+  LIBS tts_korea tts_writers tts_inference tts_prosody)
 if(TARGET krfront_corpus_test)
   target_compile_definitions(krfront_corpus_test PRIVATE KRFRONT_KOREAN_DIC="${TTS_KOREAN_DIC_DIR}")
   if(TARGET korean_dic)
