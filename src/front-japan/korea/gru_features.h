@@ -20,7 +20,8 @@ struct SparseRow {
   std::vector<float> values;  // none is 0
 };
 
-// Word positions of every token, computed in one pass; row(i) then builds token i's row.
+// Word positions of every token, computed in one pass; row(i) then builds token i's row. The tokens
+// and tags are referred to, not copied: they must outlive the FeatureRows.
 class FeatureRows {
  public:
   FeatureRows(const std::vector<std::string>& tokens, const std::vector<std::string>& tags);
