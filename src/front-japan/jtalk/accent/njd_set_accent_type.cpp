@@ -1,6 +1,8 @@
 // The accent of each accent phrase, moved word by word by the chain rules, and the numerals' accents.
 #include "front-japan/jtalk/accent/njd_set_accent_type.h"
 
+#include <algorithm>
+#include <climits>
 #include <initializer_list>
 #include <string_view>
 
@@ -56,29 +58,35 @@ ChainRule chooseRule(std::string_view rules, std::string_view previousPos) {
     return rule;
 }
 
-void applyRule(const ChainRule& rule, NJDNode* top, const NJDNode* word, int morae) {
-    const int topAcc = NJDNode_get_acc(top), wordAcc = NJDNode_get_acc(word);
+// Accents from sums that dictionary values could push past int: held at INT_MAX (negative ones are
+// warned about and stored as 0 by the setter).
+void setAcc(NJDNode* node, long long value) {
+    NJDNode_set_acc(node, static_cast<int>(std::min<long long>(value, INT_MAX)));
+}
+
+void applyRule(const ChainRule& rule, NJDNode* top, const NJDNode* word, long long morae) {
+    const long long topAcc = NJDNode_get_acc(top), wordAcc = NJDNode_get_acc(word);
     const std::string_view name = rule.name;
     if (name == "F2") {
-        if (topAcc == 0) NJDNode_set_acc(top, morae + rule.add);
+        if (topAcc == 0) setAcc(top, morae + rule.add);
     } else if (name == "F3") {
-        if (topAcc != 0) NJDNode_set_acc(top, morae + rule.add);
+        if (topAcc != 0) setAcc(top, morae + rule.add);
     } else if (name == "F4") {
-        NJDNode_set_acc(top, morae + rule.add);
+        setAcc(top, morae + rule.add);
     } else if (name == "F5" || name == "C4" || name == "P6") {
-        NJDNode_set_acc(top, 0);
+        setAcc(top, 0);
     } else if (name == "C1") {
-        NJDNode_set_acc(top, morae + wordAcc);
+        setAcc(top, morae + wordAcc);
     } else if (name == "C2") {
-        NJDNode_set_acc(top, morae + 1);
+        setAcc(top, morae + 1);
     } else if (name == "C3") {
-        NJDNode_set_acc(top, morae);
+        setAcc(top, morae);
     } else if (name == "P1") {
-        NJDNode_set_acc(top, wordAcc == 0 ? 0 : morae + wordAcc);
+        setAcc(top, wordAcc == 0 ? 0 : morae + wordAcc);
     } else if (name == "P2") {
-        NJDNode_set_acc(top, wordAcc == 0 ? morae + 1 : morae + wordAcc);
+        setAcc(top, wordAcc == 0 ? morae + 1 : morae + wordAcc);
     } else if (name == "P14") {
-        if (wordAcc != 0) NJDNode_set_acc(top, morae + wordAcc);
+        if (wordAcc != 0) setAcc(top, morae + wordAcc);
     }
 }
 
@@ -98,9 +106,9 @@ void applyNumeralRule(NJDNode* v, const NJDNode* w) {
         else if (isOneOf(digit, {"三", "四", "九", "何"}))
             NJDNode_set_acc(v, 1);
         else
-            NJDNode_set_acc(v, NJDNode_get_mora_size(v) + NJDNode_get_mora_size(w));
+            setAcc(v, static_cast<long long>(NJDNode_get_mora_size(v)) + NJDNode_get_mora_size(w));
     } else if (unit == "千" || unit == "万") {
-        NJDNode_set_acc(v, NJDNode_get_mora_size(v) + 1);
+        setAcc(v, static_cast<long long>(NJDNode_get_mora_size(v)) + 1);
     } else if (unit == "億") {
         NJDNode_set_acc(v, isOneOf(digit, {"一", "六", "七", "八", "幾"}) ? 2 : 1);
     } else if (unit == "兆") {
@@ -113,7 +121,7 @@ void applyNumeralRule(NJDNode* v, const NJDNode* w) {
 void njd_set_accent_type(NJD* njd) {
     if (!njd || !njd->head) return;
     NJDNode* top = nullptr;
-    int morae = 0;  // from the top word up to the word before the current one
+    long long morae = 0;  // from the top word up to the word before the current one
     for (NJDNode* w = njd->head; w; w = w->next) {
         if (w == njd->head || NJDNode_get_chain_flag(w) != 1 || !top) {
             top = w;

@@ -68,6 +68,12 @@ TEST(JtalkAccentType, NegativeResultIsStoredAsZero) {
               std::string::npos);
 }
 
+TEST(JtalkAccentType, HugeDictionaryAccentsAreHeldAtTheLargestInt) {
+    const std::vector<int> accents =
+        accentsAfter(word("山川", "名詞", 1, 3, "*", 0) + word("橋", "名詞", 2147483647, 2, "C1", 1));
+    EXPECT_EQ(accents[0], 2147483647);
+}
+
 std::string numeral(const char* surface, int acc, int morae, int flag) {
     return std::string(surface) + ",名詞,数,*,*,*,*," + surface + ",ア,ア," + std::to_string(acc) + "/" +
            std::to_string(morae) + ",*," + std::to_string(flag) + "\n";
