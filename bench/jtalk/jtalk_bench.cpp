@@ -65,6 +65,17 @@ std::string news_text() {
   return text;
 }
 
+std::string prepared(const std::string& text);
+
+// The sentences of the analyser tests' corpus, prepared as the pipeline prepares them.
+std::vector<std::string> corpus() {
+  std::ifstream in(std::string(TTS_TEST_DATA_DIR) + "/data/sentences/ja.txt");
+  std::vector<std::string> lines;
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(prepared(line));
+  return lines;
+}
+
 std::string prepared(const std::string& text) {
   std::string filtered;
   jtalk::filter(text, filtered);
@@ -152,6 +163,25 @@ void BM_Analysis2000(benchmark::State& state) {
 }
 BENCHMARK(BM_Analysis2000)->Unit(benchmark::kMillisecond);
 
+// Build, analysis of each corpus sentence, teardown (one analyser per sentence, as per call).
+void BM_AnalysisCorpus(benchmark::State& state) {
+  if (!have_front(state)) return;
+  loaded();
+  const std::vector<std::string> lines = corpus();
+  for (auto _ : state) {
+    for (const std::string& line : lines) {
+      Mecab m;
+      Mecab_initialize(&m);
+      Mecab_load(&m, "./none");
+      Mecab_analysis(&m, line.c_str());
+      benchmark::DoNotOptimize(Mecab_get_size(&m));
+      Mecab_clear(&m);
+    }
+  }
+  state.counters["sentences"] = static_cast<double>(lines.size());
+}
+BENCHMARK(BM_AnalysisCorpus)->Unit(benchmark::kMillisecond);
+
 // The whole Japanese front end on the same text (labels).
 void BM_Labels2000(benchmark::State& state) {
   if (!have_front(state)) return;
@@ -174,20 +204,49 @@ double mecab_seconds(const std::string& dir, const std::string& input) {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
+// A directory for the mecab command: links to the dictionary's files, its configuration, no user rc.
+std::string mecab_directory() {
+  char pattern[] = "/tmp/jtalk_bench_XXXXXX";
+  const char* made = mkdtemp(pattern);
+  if (!made) return "";
+  const std::string dir = made;
+  for (const char* f : {"char.bin", "matrix.bin", "sys.dic", "unk.dic"})
+    if (symlink((std::string(kNaist) + "/" + f).c_str(), (dir + "/" + f).c_str()) != 0) return "";
+  std::ofstream(dir + "/dicrc") << "cost-factor = 800\nbos-feature = BOS/EOS,*,*,*,*,*,*,*,*\neval-size = 8\n"
+                                   "unk-eval-size = 4\n";
+  std::ofstream(dir + "/mecabrc");
+  return dir;
+}
+
+// mecab over the corpus, its start-up (a run over one empty line) taken out.
+void BM_MecabCommandCorpus(benchmark::State& state) {
+  if (access("/usr/bin/mecab", X_OK) != 0) {
+    state.SkipWithError("needs the package mecab (/usr/bin/mecab)");
+    return;
+  }
+  const std::string dir = mecab_directory();
+  if (dir.empty()) return;
+  {
+    std::ofstream empty(dir + "/empty.txt"), all(dir + "/corpus.txt");
+    empty << '\n';
+    for (const std::string& line : corpus()) all << line << '\n';
+  }
+  double seconds = 0;
+  for (auto _ : state) {
+    seconds = mecab_seconds(dir, dir + "/corpus.txt") - mecab_seconds(dir, dir + "/empty.txt");
+    state.SetIterationTime(seconds);
+  }
+  std::system(("rm -rf " + dir).c_str());
+}
+BENCHMARK(BM_MecabCommandCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
 void BM_MecabCommand2000(benchmark::State& state) {
   if (access("/usr/bin/mecab", X_OK) != 0) {
     state.SkipWithError("needs the package mecab (/usr/bin/mecab)");
     return;
   }
-  char pattern[] = "/tmp/jtalk_bench_XXXXXX";
-  const char* made = mkdtemp(pattern);
-  if (!made) return;
-  const std::string dir = made;
-  for (const char* f : {"char.bin", "matrix.bin", "sys.dic", "unk.dic"})
-    if (symlink((std::string(kNaist) + "/" + f).c_str(), (dir + "/" + f).c_str()) != 0) return;
-  std::ofstream(dir + "/dicrc") << "cost-factor = 800\nbos-feature = BOS/EOS,*,*,*,*,*,*,*,*\neval-size = 8\n"
-                                   "unk-eval-size = 4\n";
-  std::ofstream(dir + "/mecabrc");
+  const std::string dir = mecab_directory();
+  if (dir.empty()) return;
   const std::string text = prepared(news_text());
   constexpr int kCopies = 21;
   {
