@@ -5,7 +5,8 @@
 //   --lang j [--front FILE] [--stages] [TEXT]
 //                                    the Japanese front end on a Japanese dictionary container (default
 //                                    voices/japanese.front of the build directory); --stages first prints
-//                                    the analyser's "surface,feature" lines
+//                                    the analyser's "surface,feature" lines, then the word list after
+//                                    its passes in print form
 //   --lang k [--front FILE] [--stages] [TEXT]
 //                                    the Korean front end on a Korean dictionary container (default
 //                                    voices/korean.front of the build directory); --stages first
@@ -114,7 +115,7 @@ std::string builtinFront(const std::string& name) {
 }
 
 // Japanese: the facade loads the container into the Japanese image set; with --stages the analyser's
-// morphemes come first.
+// morphemes and the word list after the passes come first.
 int japaneseLabels(const std::string& front, std::string text, bool stages) {
     tts::text_analyzer_jk ta(front.c_str(), 'j', nullptr);
     if (!ta.ok()) {
@@ -126,7 +127,12 @@ int japaneseLabels(const std::string& front, std::string text, bool stages) {
         Open_JTalk_initialize(&record);
         Open_JTalk_load(&record);
         std::printf("# analysis\n");
-        for (const std::string& m : Open_JTalk_morphemes(&record, text.c_str())) std::printf("%s\n", m.c_str());
+        const std::vector<std::string> morphemes = Open_JTalk_morphemes(&record, text.c_str());
+        for (const std::string& m : morphemes) std::printf("%s\n", m.c_str());
+        std::printf("# words\n");
+        Open_JTalk_labels_of(&record, morphemes);
+        NJD_fprint(&record.njd, stdout);
+        NJD_refresh(&record.njd);
         Open_JTalk_clear(&record);
         std::printf("# labels\n");
     }
