@@ -5,14 +5,9 @@
 #include <string>
 
 #include "front-japan/jtalk/container_decoder.h"
+#include "front-japan/korea/gru_model.h"
 #include "front-japan/korea/src/image_set.h"
 
-// The Korean break predictor reads its weights from the model part. Until its reader is in the build,
-// the Korean set keeps the part's bytes as its extra data.
-#if __has_include("front-japan/korea/gru_model.h")
-#include "front-japan/korea/gru_model.h"
-#define TTS_HAVE_GRU_MODEL 1
-#endif
 
 namespace {
 
@@ -46,14 +41,9 @@ bool korean_extra(const jtalk::ContainerParts& parts, std::shared_ptr<const void
              " bytes, less than the " + std::to_string(kKoreanModelMinBytes) + " its weights take";
     return false;
   }
-#ifdef TTS_HAVE_GRU_MODEL
   auto weights = Krfront::gru_init(model.data(), model.size(), error);
   if (!weights) return false;
   *extra = std::move(weights);
-#else
-  // Seam: the part's bytes, sharing the block's lifetime, until the break predictor's reader exists.
-  *extra = std::shared_ptr<const void>(parts.owner, model.data());
-#endif
   return true;
 }
 
