@@ -1,31 +1,18 @@
 # Dictionary containers, the Japanese analysis driver and the Japanese/Korean facade.
 tts_add_gtest(jtalk_container_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/container_test.cpp
   LIBS tts_jtalk tts_writers PkgConfig::ZSTD)
-target_include_directories(jtalk_container_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
 tts_add_gtest(jtalk_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_test.cpp LIBS tts_jtalk)
-if(TARGET krmecab_test_fixture)
-  tts_add_gtest(jtalk_facade_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/facade_test.cpp
-    LIBS tts_frontjk tts_writers krmecab_test_fixture)
-  target_include_directories(jtalk_facade_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-endif()
-if(TARGET krmecab_test_fixture)
-  tts_add_gtest(jtalk_facade_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/facade_threads_test.cpp
-    LIBS tts_frontjk tts_writers krmecab_test_fixture LABELS threads)
-  target_include_directories(jtalk_facade_threads_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-endif()
+# The suites on tiny compiled dictionaries use the analyser tests' fixture (krmecab_test_fixture).
+tts_add_gtest(jtalk_facade_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/facade_test.cpp
+  LIBS tts_frontjk tts_writers krmecab_test_fixture)
+tts_add_gtest(jtalk_facade_threads_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/facade_threads_test.cpp
+  LIBS tts_frontjk tts_writers krmecab_test_fixture LABELS threads)
 tts_add_gtest(jtalk_against_mecab_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/against_mecab_test.cpp
   LIBS tts_jtalk tts_writers TIMEOUT 900)
-target_include_directories(jtalk_against_mecab_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-if(TARGET krmecab_test_fixture)
-  tts_add_gtest(jtalk_images_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/images_test.cpp
-    LIBS tts_jtalk tts_writers krmecab_test_fixture)
-  target_include_directories(jtalk_images_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-endif()
-if(TARGET krmecab_test_fixture)
-  tts_add_gtest(jtalk_long_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/long_text_test.cpp
-    LIBS tts_jtalk tts_writers krmecab_test_fixture)
-  target_include_directories(jtalk_long_text_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
-endif()
+tts_add_gtest(jtalk_images_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/images_test.cpp
+  LIBS tts_jtalk tts_writers krmecab_test_fixture)
+tts_add_gtest(jtalk_long_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/long_text_test.cpp
+  LIBS tts_jtalk tts_writers krmecab_test_fixture)
 
 tts_add_fuzz(jtalk_container_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/container_fuzz.cpp
   LIBS tts_jtalk PkgConfig::ZSTD)
@@ -39,7 +26,6 @@ endif()
 if(TTS_BUILD_TESTS)
   tts_add_gtest(jtalk_tools_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/tools_test.cpp
     LIBS tts_jtalk tts_writers PkgConfig::ZSTD)
-  target_include_directories(jtalk_tools_test PRIVATE ${PROJECT_SOURCE_DIR}/tools)
   target_compile_definitions(jtalk_tools_test PRIVATE
     TTS_DICTCONTAINER="$<TARGET_FILE:ttsengine-dictcontainer>" TTS_LABELS="$<TARGET_FILE:ttsengine-labels>"
     TTS_VOICES_DIR="${TTS_VOICES_DIR}")
