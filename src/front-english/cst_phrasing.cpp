@@ -14,6 +14,20 @@ const char* tokenFeat(const cst_item* t, const char* name) {
     return item_feat_present(t, name) ? item_feat_string(t, name) : "";
 }
 
+// The words of one token are one reading ("nineteen ninety nine"): no predicted break falls between
+// them. A word the token rules marked with "break" (the groups of a telephone number) ends a phrase.
+void keep_tokens_whole(cst_relation* tokens, std::vector<int>& flags) {
+    size_t i = 0;
+    for (cst_item* t = relation_head(tokens); t; t = item_next(t)) {
+        for (cst_item* w = item_daughter(t); w && i < flags.size(); w = item_next(w), ++i) {
+            if (std::strcmp(tokenFeat(w, "break"), "1") == 0)
+                flags[i] = 1;
+            else if (item_next(w))
+                flags[i] = 0;
+        }
+    }
+}
+
 }  // namespace
 
 cst_utterance* default_textanalysis_ttsinfo(cst_utterance* u, int* token_words, int* token_count) {
@@ -75,6 +89,7 @@ cst_utterance* default_textanalysis_ttsinfo(cst_utterance* u, int* token_words, 
     for (cst_item* w = relation_head(words); w; w = item_next(w)) ++nwords;
     std::vector<int> flags(static_cast<size_t>(nwords) + 5, 0);
     phrase_predict_main(text.c_str(), mask.data(), flags.data());
+    keep_tokens_whole(tokens, flags);
     const int keep = nwords < CST_UTT_MAX_PHRASE_BREAKS ? nwords : CST_UTT_MAX_PHRASE_BREAKS;
     for (int i = 0; i < keep; ++i) u->phrase_break_flags[i] = flags[i];
     return u;

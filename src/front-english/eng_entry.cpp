@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "front-english/cst_ffeature.h"
@@ -203,6 +204,17 @@ void FreeEng() {
     EngV = nullptr;
 }
 
+namespace {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+// Two or more of I, V and X, optionally followed by punctuation ("VIII.").
+bool isRoman(std::string_view token) {
+    const size_t end = token.find_last_not_of(".,;:!?");
+    if (end == std::string_view::npos) return false;
+    token = token.substr(0, end + 1);
+    return token.size() >= 2 && token.find_first_not_of("IVX") == std::string_view::npos;
+}
+}  // namespace
+
 std::string eng_plain_token_pass(const std::string& text) {
     std::string out;
     out.reserve(text.size() * 2);
@@ -221,10 +233,18 @@ std::string eng_plain_token_pass(const std::string& text) {
             if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) plain = true;
             ++j;
         }
+        // A roman numeral of two letters or more is left whole, for the token rules to read it after a
+        // name or a title ("Henry VIII") and to spell it elsewhere.
+        if (!plain && isRoman(std::string_view(text).substr(i, j - i))) plain = true;
         for (size_t k = i; k < j; ++k) {
             const char c = text[k];
             if (plain) {
-                if ((c == ',' || c == '.') && k + 1 != j) continue;
+                // Between two digits a full stop is a decimal point ("3.14", "$12.50") and a comma groups
+                // thousands ("1,234,567"); a full stop that opens the token before a digit is a decimal
+                // point too (".5"). They stay, for the number rules to read.
+                const bool beforeDigit = k + 1 < j && isDigit(text[k + 1]);
+                const bool inNumber = beforeDigit && (k > i ? isDigit(text[k - 1]) : c == '.');
+                if ((c == ',' || c == '.') && k + 1 != j && !inNumber) continue;
                 out += c;
             } else {
                 out += c;

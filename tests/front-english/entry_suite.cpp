@@ -115,7 +115,7 @@ TEST(SynthChain, VoiceOverridesAndMissingStages) {
 
 TEST_F(Entry, TokenPass) {
     const std::pair<const char*, const char*> cases[] = {
-        {"U.S.A. is big", "U . S . A . is big"}, {"3.5", "35"}, {"1,000.", "1000."}, {"e.g.", "eg."},
+        {"U.S.A. is big", "U . S . A . is big"}, {"3.5", "3.5"}, {"1,000.", "1,000."}, {"e.g.", "eg."},
         {"NASA", "N A S A "},                   {"a  b", "a b"}, {"& x", "& x"},     {"", ""},
         {"   ", " "},                            {"Hello,", "Hello,"},
     };
