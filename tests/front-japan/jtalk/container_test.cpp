@@ -48,7 +48,7 @@ TEST(JkContainer, BytesAfterThePartsInsideTheFrameAreAllowed) {
   EXPECT_EQ(out.parts[2], "ccc");
 }
 
-TEST(JkContainer, FileRoundTripAndMissingFile) {
+TEST(JkContainer, FileRoundTripEmptyAndMissingFile) {
   const std::string c = bytes_of('x', 300000);
   const std::vector<char> bytes = jktest::container({"a", c, "s", "u"});
   const std::string path = testing::TempDir() + "jk_container_round_trip.bin";
@@ -57,6 +57,9 @@ TEST(JkContainer, FileRoundTripAndMissingFile) {
   std::string error;
   ASSERT_TRUE(jtalk::decode_container_file(path.c_str(), 4, &out, &error)) << error;
   EXPECT_EQ(out.parts[1], c);
+  ASSERT_TRUE(tts::tools::writeFile(path, {}));
+  EXPECT_FALSE(jtalk::decode_container_file(path.c_str(), 4, &out, &error));
+  EXPECT_NE(error.find("empty"), std::string::npos) << error;
   std::remove(path.c_str());
   EXPECT_FALSE(jtalk::decode_container_file(path.c_str(), 4, &out, &error));
   EXPECT_NE(error.find("cannot open"), std::string::npos);
