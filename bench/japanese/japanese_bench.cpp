@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -110,13 +111,13 @@ void runPasses(NJD* njd, const std::vector<std::string>& morphemes) {
 struct Fixture {
     bool ready = false;
     std::string source;
-    std::string text = newsText(2000);
+    std::string text;
     _Open_JTalk record;
     std::vector<std::string> morphemes;
     std::vector<std::string> english;  // the English texts the label input hands on
     std::size_t labels = 0;
 
-    Fixture() {
+    explicit Fixture(std::size_t characters) : text(newsText(characters)) {
         InitEng();
         Open_JTalk_initialize(&record);
         ready = installDictionary(&source) && Open_JTalk_load(&record);
@@ -133,9 +134,12 @@ struct Fixture {
     }
 };
 
-Fixture& fixture() {
-    static Fixture f;
-    return f;
+// One fixture per text length (2,000 characters unless the benchmark's argument says otherwise).
+Fixture& fixture(std::size_t characters = 2000) {
+    static std::map<std::size_t, std::unique_ptr<Fixture>> fixtures;
+    auto& f = fixtures[characters];
+    if (!f) f = std::make_unique<Fixture>(characters);
+    return *f;
 }
 
 void perLabel(benchmark::State& state, std::size_t labels) {
@@ -175,15 +179,15 @@ void BM_AnalyserBuild(benchmark::State& state) {
 BENCHMARK(BM_AnalyserBuild)->Unit(benchmark::kMillisecond);
 
 void BM_Analysis(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
     if (!f.check(state)) return;
     for (auto _ : state) benchmark::DoNotOptimize(Open_JTalk_morphemes(&f.record, f.text.c_str()));
     perLabel(state, f.labels);
 }
-BENCHMARK(BM_Analysis)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Analysis)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_Passes(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
     if (!f.check(state)) return;
     for (auto _ : state) {
         NJD njd;
@@ -192,11 +196,11 @@ void BM_Passes(benchmark::State& state) {
     }
     perLabel(state, f.labels);
 }
-BENCHMARK(BM_Passes)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Passes)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // Label input: the word list into the label builder and the utterance, English texts giving no phone.
 void BM_LabelInput(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
     if (!f.check(state)) return;
     NJD njd;
     runPasses(&njd, f.morphemes);
@@ -211,10 +215,10 @@ void BM_LabelInput(benchmark::State& state) {
     }
     perLabel(state, f.labels);
 }
-BENCHMARK(BM_LabelInput)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelInput)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 void BM_LabelWriting(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
     if (!f.check(state)) return;
     NJD njd;
     runPasses(&njd, f.morphemes);
@@ -227,11 +231,11 @@ void BM_LabelWriting(benchmark::State& state) {
     }
     perLabel(state, static_cast<std::size_t>(JPCommon_get_label_size(&jpcommon)));
 }
-BENCHMARK(BM_LabelWriting)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LabelWriting)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 // The English front end on the text's English words (one per request of this text).
 void BM_English(benchmark::State& state) {
-    Fixture& f = fixture();
+    Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
     if (!f.check(state)) return;
     for (auto _ : state) {
         for (const std::string& text : f.english) {
@@ -243,6 +247,6 @@ void BM_English(benchmark::State& state) {
     }
     perLabel(state, f.labels);
 }
-BENCHMARK(BM_English)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_English)->Arg(2000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

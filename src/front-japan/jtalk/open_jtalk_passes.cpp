@@ -28,9 +28,8 @@ std::vector<std::string> Open_JTalk_labels_of(_Open_JTalk* record, const std::ve
   JPCommon_initialize(&jpcommon);
   njd2jpcommon(&jpcommon, njd);
   JPCommon_make_label(&jpcommon);
-  const int size = JPCommon_get_label_size(&jpcommon);
-  const std::string* feature = JPCommon_get_label_feature(&jpcommon);
-  if (size > 0 && feature) labels.assign(feature, feature + size);
+  // The builder is dropped right after, so its labels are moved out rather than copied.
+  if (JPCommon_get_label_size(&jpcommon) > 0) labels = std::move(jpcommon.label->feature);
   JPCommon_refresh(&jpcommon);
   return labels;
 }

@@ -80,7 +80,9 @@ struct Totals {
     int morae;
 };
 
-std::string writeLabel(const std::vector<const JPCommonLabelPhoneme*>& phones, std::size_t k, const Totals& totals) {
+// Writes label k into `label` (emptied first).
+void writeLabel(const std::vector<const JPCommonLabelPhoneme*>& phones, std::size_t k, const Totals& totals,
+                std::string& label) {
     const std::size_t n = phones.size();
     auto seq = [&](std::size_t i) -> const char* {  // xx, xx, sil, phone 1 .. phone N, sil, xx, xx
         if (i < 2 || i > n + 3) return "xx";
@@ -97,8 +99,7 @@ std::string writeLabel(const std::vector<const JPCommonLabelPhoneme*>& phones, s
     const JPCommonLabelAccentPhrase* a = phraseOf(p);
     const JPCommonLabelBreathGroup* b = breathOf(p);
 
-    std::string label;
-    label.reserve(256);
+    label.clear();
     LabelText out(label);
     out << seq(k) << "^" << seq(k + 1) << "-" << seq(k + 2) << "+" << seq(k + 3) << "=" << seq(k + 4);
 
@@ -216,7 +217,6 @@ std::string writeLabel(const std::vector<const JPCommonLabelPhoneme*>& phones, s
 
     out << "/K:" << clamp(totals.breathGroups, 1, 19) << "+" << clamp(totals.accentPhrases, 1, 49) << "-"
         << clamp(totals.morae, 1, 199);
-    return label;
 }
 
 }  // namespace
@@ -235,6 +235,11 @@ void JPCommonLabel_make(JPCommonLabel* label) {
     for (JPCommonLabelBreathGroup* b = label->breath_head; b; b = b->next) b->index = ++totals.breathGroups;
 
     label->feature.reserve(phones.size() + 2);
-    for (std::size_t k = 0; k < phones.size() + 2; ++k) label->feature.push_back(writeLabel(phones, k, totals));
+    std::string text;  // one label at a time, then stored at its own size
+    text.reserve(512);
+    for (std::size_t k = 0; k < phones.size() + 2; ++k) {
+        writeLabel(phones, k, totals, text);
+        label->feature.push_back(text);
+    }
     label->size = static_cast<int>(label->feature.size());
 }
