@@ -127,6 +127,9 @@ void Tokenizer<N, P>::add_unknown(std::size_t category, const char* begin, const
                                   const char* end_pos, Allocator<N, P>* allocator,
                                   Lattice* lattice, N** result) const {
   if (category >= unk_tokens_.size()) return;
+  // A span whose length with its white space does not fit 16 bits cannot be a node (a run of white
+  // space as long as the scan limit).
+  if (end_pos - begin > kMaxSpan) return;
   const Token* token = unk_tokens_[category].first;
   const std::size_t size = unk_tokens_[category].second;
   for (std::size_t k = 0; k < size; ++k) {

@@ -150,10 +150,19 @@ TEST(KrsearchEntry, LargeAndMalformedInputs) {
     state = state * 1103515245u + 12345u;
     garbage += static_cast<char>((state >> 16) & 0xff ? (state >> 16) & 0xff : 1);
   }
+  std::string long_blanks = std::string(70000, ' ') + "학교";  // longer than one scan
   std::string cut_sequences = "\xea\xb0 \xf0\x9f\x98 \xc3 \xff\xfe \xed\xa0\x80 \xea";
-  for (const std::string* input : {&megabyte, &letters, &garbage, &cut_sequences}) {
+  for (const std::string* input : {&megabyte, &letters, &garbage, &cut_sequences, &long_blanks}) {
     const std::string out = run(*input);
     ASSERT_GE(out.size(), 4u);
+    EXPECT_EQ(out.substr(out.size() - 4), "EOS\n");
+  }
+  // Every candidate, with the directives that reach into the white space before a word.
+  std::string prog = "krmecab", a = "-a", f = "-F", format = "%pS|%M|%m|%pL\\n";
+  char* argv[] = {&prog[0], &a[0], &f[0], &format[0]};
+  for (const std::string* input : {&long_blanks, &cut_sequences}) {
+    std::string out;
+    EXPECT_EQ(Krmecab_do_kr_args(4, argv, input->c_str(), out, set), 0);
     EXPECT_EQ(out.substr(out.size() - 4), "EOS\n");
   }
 }
