@@ -13,13 +13,12 @@ namespace KrMeCab {
 namespace {
 
 constexpr std::size_t kReservedPositions = 8192;
-constexpr std::size_t kMatchBytes = 8191;
 constexpr std::size_t kMatchFields = 64;
 
 // Every field of the constraint must be "*" or equal to the node's field at the same index.
 bool partial_match(const char* constraint, const char* feature) {
-  const auto a = split_csv(std::string_view(constraint, ::strnlen(constraint, kMatchBytes)), kMatchFields);
-  const auto b = split_csv(std::string_view(feature, ::strnlen(feature, kMatchBytes)), kMatchFields);
+  const auto a = split_csv(constraint, kMatchFields);
+  const auto b = split_csv(feature, kMatchFields);
   const std::size_t n = std::min(a.size(), b.size());
   for (std::size_t i = 0; i < n; ++i)
     if (a[i] != "*" && a[i] != b[i]) return false;

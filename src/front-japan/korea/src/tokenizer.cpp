@@ -53,8 +53,7 @@ bool Tokenizer<N, P>::open(const Param& param, const DictionaryImages& images) {
 
   const std::string userdic = param.get<std::string>("userdic");
   if (!userdic.empty()) {
-    const std::string list = userdic.substr(0, 8191);
-    for (const std::string& name : split_csv(list, 8192)) {
+    for (const std::string& name : split_csv(userdic, 8192)) {
       auto d = std::make_unique<Dictionary>();
       if (!d->open(name.c_str(), images)) {
         what_.failed_check(kSource, 127, "d->open(dicfile[i])") << d->what();

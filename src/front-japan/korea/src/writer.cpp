@@ -16,7 +16,6 @@ constexpr const char* kDefaultNode = "%m\\t%H\\n";
 constexpr const char* kDefaultUnk = "%m\\t%H\\n";
 constexpr const char* kDefaultBos = "";
 constexpr const char* kDefaultEos = "EOS\\n";
-constexpr std::size_t kFeatureBytes = 8191;
 constexpr std::size_t kMaxFields = 64;
 
 // The byte a backslash escape stands for; unknown escapes give a zero byte.
@@ -302,9 +301,7 @@ bool Writer::writeNode(Lattice* lattice, const char* format, const Krmecab_node_
         if (!node->feature || !*node->feature)
           return fail(lattice, "no feature information available");
         if (!split) {
-          const std::string_view feature(node->feature,
-                                         ::strnlen(node->feature, kFeatureBytes));
-          fields = split_csv(feature, kMaxFields);
+          fields = split_csv(node->feature, kMaxFields);
           split = true;
         }
         char separator = '\t';

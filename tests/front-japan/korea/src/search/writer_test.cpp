@@ -93,6 +93,11 @@ TEST(KrsearchWriter, DirectivesOnOneNode) {
   Krmecab_node_t empty = *node;
   empty.feature = "";
   EXPECT_EQ(format(lattice.get(), writer, "%f[0]", &empty).what, "no feature information available");
+  // A long feature is split whole: no field is cut.
+  const std::string long_feature = "A," + std::string(9000, 'x') + ",B";
+  Krmecab_node_t wide = *node;
+  wide.feature = long_feature.c_str();
+  EXPECT_EQ(format(lattice.get(), writer, "%f[2]", &wide).text, "B");
 }
 
 // The edge directive %pp needs the edges that an N-best or marginal analysis keeps.
