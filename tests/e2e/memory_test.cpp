@@ -22,21 +22,43 @@ constexpr bool kResidentSetMeaningful = true;
 #endif
 
 // Sentences of different lengths and forms, so that buffers grow and shrink between utterances; user
-// words come and go as well.
-const char* const kMandarin[] = {
-    "你好，世界。",
-    "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日，气温-2.5度。",
-    "<speak>他说<break time=\"300ms\"/>重庆的火锅<prosody rate=\"fast\">很好吃</prosody>。</speak>",
-    "请拨打13800138000，或者发邮件给我们。Hello world!",
-    "春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。床前明月光，疑是地上霜。举头望明月，低头思故乡。",
-};
+// words come and go as well (the Japanese and Korean voices refuse them).
+const std::vector<std::string>& sentences(const std::string& voice) {
+    static const std::vector<std::string> mandarin = {
+        "你好，世界。",
+        "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日，气温-2.5度。",
+        "<speak>他说<break time=\"300ms\"/>重庆的火锅<prosody rate=\"fast\">很好吃</prosody>。</speak>",
+        "请拨打13800138000，或者发邮件给我们。Hello world!",
+        "春眠不觉晓，处处闻啼鸟。夜来风雨声，花落知多少。床前明月光，疑是地上霜。举头望明月，低头思故乡。",
+    };
+    static const std::vector<std::string> japanese = {
+        "こんにちは。",
+        e2e::kJapaneseSentence,
+        "東京は晴れ、最高気温は12.5度でしょう。\nNASAのロケットが3時に打ち上げられた。",
+        "吾輩は猫である。名前はまだ無い。どこで生れたかとんと見当がつかぬ。何でも薄暗いじめじめした所で泣いていた。",
+        "　",
+    };
+    static const std::vector<std::string> korean = {
+        "안녕하세요.",
+        e2e::kKoreanSentence,
+        "서울은 맑고 최고 기온은 12.5도입니다.\nNASA의 로켓이 3시에 발사되었습니다.",
+        "동해 물과 백두산이 마르고 닳도록 하느님이 보우하사 우리나라 만세. 무궁화 삼천리 화려 강산.",
+        " ",
+    };
+    if (voice == "japanese") return japanese;
+    if (voice == "korean") return korean;
+    return mandarin;
+}
 
-void speakMany(int utterances, int warmup) {
+void speakMany(const std::string& voice, int utterances, int warmup) {
     if (!kResidentSetMeaningful) GTEST_SKIP() << "resident memory under AddressSanitizer's quarantine";
-    void* h = e2e::openVoice("mandarin");
+    const std::string missing = e2e::missingVoice(voice);
+    if (!missing.empty()) GTEST_SKIP() << missing;
+    void* h = e2e::openVoice(voice);
     ASSERT_NE(h, nullptr);
     testing::internal::CaptureStdout();  // two progress lines per utterance
     std::string word = "猫狗 ma1-ma1";
+    const std::vector<std::string>& texts = sentences(voice);
     auto one = [&](int i) {
         if (i % 10 == 0) {
             clearUserDict(h);
@@ -47,7 +69,7 @@ void speakMany(int utterances, int warmup) {
         const int capacity = 2048 << (i % 3);
         std::vector<char> buf(static_cast<size_t>(capacity));
         int len = capacity;
-        synthesis(h, kMandarin[i % std::size(kMandarin)], buf.data(), len);
+        synthesis(h, texts[static_cast<size_t>(i) % texts.size()].c_str(), buf.data(), len);
         while (len == capacity && i % 5 != 4) {
             len = capacity;
             synthesis(h, "", buf.data(), len);
@@ -59,24 +81,30 @@ void speakMany(int utterances, int warmup) {
     const long after = e2e::residentBytes();
     testing::internal::GetCapturedStdout();
     finalize(h);
-    std::printf("%d utterances after %d of warm-up: resident %ld KB, then %ld KB\n", utterances, warmup, before >> 10,
-                after >> 10);
+    std::printf("%s: %d utterances after %d of warm-up: resident %ld KB, then %ld KB\n", voice.c_str(), utterances,
+                warmup, before >> 10, after >> 10);
     EXPECT_LT(after - before, 4L << 20) << "resident memory grows with the utterances";
 }
 
-TEST(Memory, AHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(100, 20); }
+class Memory : public testing::TestWithParam<std::string> {};
+
+TEST_P(Memory, AHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(GetParam(), 100, 20); }
 
 // The long form, labelled slow.
-TEST(Memory, DISABLED_FiveHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(500, 20); }
+TEST_P(Memory, DISABLED_FiveHundredUtterancesOnOneHandleKeepTheResidentSetFlat) { speakMany(GetParam(), 500, 20); }
 
-TEST(Memory, OpeningAndClosingVoicesReturnsTheirMemory) {
+INSTANTIATE_TEST_SUITE_P(Voices, Memory, testing::Values("mandarin", "japanese", "korean"),
+                         [](const testing::TestParamInfo<std::string>& info) { return info.param; });
+
+TEST(VoiceMemory, OpeningAndClosingVoicesReturnsTheirMemory) {
     if (!kResidentSetMeaningful) GTEST_SKIP() << "resident memory under AddressSanitizer's quarantine";
+    const std::vector<e2e::VoiceSentence> voices = e2e::builtNeuralVoices();
     testing::internal::CaptureStdout();
-    auto cycle = [] {
-        for (const char* voice : {"mandarin", "english"}) {
-            void* h = e2e::openVoice(voice);
+    auto cycle = [&] {
+        for (const e2e::VoiceSentence& v : voices) {
+            void* h = e2e::openVoice(v.voice);
             if (!h) return false;
-            e2e::samplesOf(h, voice == std::string("english") ? e2e::kEnglishSentence : e2e::kMandarinSentence);
+            e2e::samplesOf(h, v.text);
             finalize(h);
         }
         return true;

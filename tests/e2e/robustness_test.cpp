@@ -1,12 +1,16 @@
 // Through libttsengine.so, as a host links it: random UTF-8 and random SSML, a text of a megabyte, and
-// damaged model files all come back normally: a protocol-conforming utterance, a non-zero check code
-// or a null handle, never a crash.
+// damaged model files (acoustic containers, front models, Japanese and Korean dictionary containers)
+// all come back normally: a protocol-conforming utterance, a non-zero check code or a null handle,
+// never a crash.
 #include "e2e_voice.h"
 
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <random>
+#include <string_view>
 
 namespace {
 
@@ -44,12 +48,17 @@ void appendUtf8(std::string& s, uint32_t c) {
     }
 }
 
-// Characters from the ranges a host may pass: ASCII, CJK, full-width forms, punctuation, digits,
-// combining marks, emoji, surrogate code points and stray bytes that are not UTF-8 at all.
-std::string randomText(std::mt19937& rng, size_t characters) {
+// Characters from the ranges a host may pass: ASCII, the voice's own script (CJK, or kana and CJK, or
+// Hangul), full-width forms, punctuation, digits, combining marks, emoji, surrogate code points, other
+// scripts, and stray or cut bytes that are not UTF-8 at all.
+enum class Script { Han, Japanese, Korean };
+
+std::string randomText(std::mt19937& rng, size_t characters, Script script = Script::Han) {
     static const std::pair<uint32_t, uint32_t> ranges[] = {
         {0x20, 0x7E},       {0x4E00, 0x9FA5}, {0x3000, 0x303F}, {0xFF01, 0xFF5E}, {0x30, 0x39},
         {0x0300, 0x036F},   {0x1F600, 0x1F64F}, {0xD800, 0xDFFF}, {0x01, 0x1F},   {0x10000, 0x10FFFF},
+        // Kana, half-width kana, Hangul syllables, Hangul jamo and compatibility jamo.
+        {0x3041, 0x30FF},   {0xFF61, 0xFF9F}, {0xAC00, 0xD7A3}, {0x1100, 0x11FF}, {0x3131, 0x318E},
     };
     std::string s;
     for (size_t i = 0; i < characters; ++i) {
@@ -58,8 +67,43 @@ std::string randomText(std::mt19937& rng, size_t characters) {
             s += static_cast<char>(0x80 + rng() % 0x80);  // a lone continuation or lead byte
             continue;
         }
-        const auto& [lo, hi] = ranges[r < 30 ? 0 : r < 65 ? 1 : 2 + r % 8];
+        if (r < 5 && script != Script::Han) {
+            // A multi-byte character cut short, with the next character right behind it.
+            std::string whole;
+            appendUtf8(whole, script == Script::Korean ? 0xAC00 + rng() % 11172 : 0x3041 + rng() % 0xBF);
+            s.append(whole, 0, 1 + rng() % (whole.size() - 1));
+            continue;
+        }
+        size_t range = r < 30 ? 0 : r < 65 ? 1 : 2 + r % 8;
+        if (script == Script::Japanese && r >= 30 && r < 55) range = 10 + r % 2;
+        if (script == Script::Korean && r >= 30 && r < 65) range = r < 55 ? 12 : 13 + r % 2;
+        const auto& [lo, hi] = ranges[range];
         appendUtf8(s, lo + rng() % (hi - lo + 1));
+    }
+    return s;
+}
+
+// Japanese or Korean words, numbers, English words and markup characters run together, with stray
+// bytes, line breaks and cut characters between them.
+std::string randomMixedText(std::mt19937& rng, Script script) {
+    static const char* japanese[] = {"今日は", "良い天気", "です", "。", "、", "2024年3月5日", "東京", "ガッコウ",
+                                     "ｶﾀｶﾅ", "ー", "っ", "１２３", "３．５", "？", "！", "「", "」", "〜"};
+    static const char* korean[] = {"나는", "주스를", "좋아해요", ".", ",", "3개", "12,345원", "사과", "서울에서",
+                                   "ㅋㅋ", "?", "!", "100%", "-2.5", "1,000,000,000,000", "0.001", "~"};
+    static const char* shared[] = {"Google", "Apple", "iPhone", "NASA", "e-mail", "3.14", "<", ">", "&", "&amp;",
+                                   "\"", "'", "<speak>", "</speak>", "<break time=\"300ms\"/>", "\n", "\r\n", "\t",
+                                   "  ", "ABCDEFGHIJKLMNOPQRSTUVWXYZ", "a", "x", "你好", "Ω", "é"};
+    std::string s;
+    const int pieces = 1 + static_cast<int>(rng() % 25);
+    for (int i = 0; i < pieces; ++i) {
+        const uint32_t r = rng() % 10;
+        if (r < 5) {
+            s += script == Script::Japanese ? japanese[rng() % std::size(japanese)] : korean[rng() % std::size(korean)];
+        } else if (r < 8) {
+            s += shared[rng() % std::size(shared)];
+        } else {
+            s += randomText(rng, 1 + rng() % 4, script);
+        }
     }
     return s;
 }
@@ -98,26 +142,37 @@ std::string randomSsml(std::mt19937& rng) {
 
 TEST(Robustness, RandomTextAndRandomMarkupComeBackAsWellFormedUtterances) {
     std::mt19937 rng(20240305);
-    for (const char* voice : {"mandarin", "english"}) {
-        void* h = e2e::openVoice(voice);
-        ASSERT_NE(h, nullptr) << voice;
+    testing::internal::CaptureStdout();  // progress lines
+    for (const e2e::VoiceSentence& v : e2e::builtNeuralVoices()) {
+        const Script script = v.voice == "japanese" ? Script::Japanese : v.voice == "korean" ? Script::Korean : Script::Han;
+        void* h = e2e::openVoice(v.voice);
+        ASSERT_NE(h, nullptr) << v.voice;
         for (int i = 0; i < 30; ++i) {
-            const std::string text = i % 2 ? randomSsml(rng) : randomText(rng, 1 + rng() % 80);
-            SCOPED_TRACE(std::string(voice) + " case " + std::to_string(i));
+            // Mandarin and English voices read SSML; the Japanese and Korean front ends take the markup
+            // characters as text.
+            std::string text;
+            if (script == Script::Han) {
+                text = i % 2 ? randomSsml(rng) : randomText(rng, 1 + rng() % 80);
+            } else {
+                text = i % 2 ? randomMixedText(rng, script) : randomText(rng, 1 + rng() % 80, script);
+            }
+            SCOPED_TRACE(v.voice + " case " + std::to_string(i));
             const auto start = Clock::now();
             expectWellFormedUtterance(h, text, 4096, text);
             EXPECT_LT(secondsSince(start), 30.0) << text;
         }
         // The voice still speaks plain text normally afterwards.
-        EXPECT_GT(e2e::samplesOf(h, voice == std::string("english") ? e2e::kEnglishSentence : e2e::kMandarinSentence).size(),
-                  16000u);
+        EXPECT_GT(e2e::samplesOf(h, v.text).size(), 16000u) << v.voice;
         finalize(h);
     }
+    testing::internal::GetCapturedStdout();
 }
 
 // A text of about `bytes` bytes from repeated sentences; the first chunk is read, the utterance is
 // abandoned, and the voice speaks a short sentence normally afterwards.
 void speakLongText(const char* voice, const std::string& sentence, size_t bytes, const std::string& after) {
+    const std::string missing = e2e::missingVoice(voice);
+    if (!missing.empty()) GTEST_SKIP() << missing;
     std::string text;
     text.reserve(bytes + sentence.size());
     while (text.size() < bytes) text += sentence;
@@ -158,6 +213,16 @@ TEST(Robustness, ALongEnglishTextStartsSpeaking) {
                   e2e::kEnglishSentence);
 }
 
+// About 5 s per megabyte of Japanese and 4 s of Korean with numbers and English words among it.
+TEST(Robustness, AMegabyteOfJapaneseTextStartsSpeakingInBoundedTimeAndMemory) {
+    speakLongText("japanese", "今日は2024年3月5日です。Googleで調べた。明日は雨が降るでしょう。\n", 1 << 20,
+                  e2e::kJapaneseSentence);
+}
+
+TEST(Robustness, AMegabyteOfKoreanTextStartsSpeakingInBoundedTimeAndMemory) {
+    speakLongText("korean", "나는 Apple 주스를 좋아해요. 사과 3개는 12,345원입니다.\n", 1 << 20, e2e::kKoreanSentence);
+}
+
 TEST(Robustness, DISABLED_AMegabyteOfMixedMandarinTextStartsSpeakingInBoundedTime) {
     speakLongText("mandarin", "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日，气温-2.5度。Hello world! ", 1 << 20,
                   "你好，世界。");
@@ -169,19 +234,22 @@ TEST(Robustness, DISABLED_AMegabyteOfEnglishTextStartsSpeakingInBoundedTime) {
 }
 
 // Opens with a damaged model and, when a voice opens all the same, speaks a short sentence with it.
-void openAndSpeak(std::vector<char> front, std::vector<char> acoustic, const std::string& what) {
+// Returns whether the voice opened.
+bool openAndSpeak(std::vector<char> front, std::vector<char> acoustic, const std::string& what,
+                  const char* text = "你好，世界。Hello.") {
     void* h = addNewModel(front.empty() ? nullptr : front.data(), static_cast<long>(front.size()),
                           acoustic.empty() ? nullptr : acoustic.data(), static_cast<long>(acoustic.size()));
-    if (!h) return;
+    if (!h) return false;
     std::vector<char> buf(4096);
     int len = static_cast<int>(buf.size());
-    synthesis(h, "你好，世界。Hello.", buf.data(), len);
+    synthesis(h, text, buf.data(), len);
     for (int chunks = 0; len > 0 && chunks < 200; ++chunks) {
         EXPECT_LE(len, static_cast<int>(buf.size())) << what;
         len = static_cast<int>(buf.size());
         synthesis(h, "", buf.data(), len);
     }
     finalize(h);
+    return true;
 }
 
 // The information block's end in a container: a 32-bit length, then the block.
@@ -253,6 +321,95 @@ TEST(Robustness, DamagedFrontModelsGiveANullHandleOrAWorkingVoice) {
         openAndSpeak(flipped, f.acoustic, "front byte " + std::to_string(at));
     }
     testing::internal::GetCapturedStdout();
+}
+
+// A dictionary container's decompressed content: the part lengths (little-endian 32-bit), then the
+// parts back to back.
+std::string decompressed(const std::vector<char>& frame) {
+    const unsigned long long size = ZSTD_getFrameContentSize(frame.data(), frame.size());
+    if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN) return {};
+    std::string content(size, '\0');
+    const size_t n = ZSTD_decompress(content.data(), content.size(), frame.data(), frame.size());
+    if (ZSTD_isError(n) || n != size) return {};
+    return content;
+}
+
+std::vector<char> compressed(std::string_view content) {
+    std::vector<char> frame(ZSTD_compressBound(content.size()));
+    const size_t n = ZSTD_compress(frame.data(), frame.size(), content.data(), content.size(), 1);
+    frame.resize(ZSTD_isError(n) ? 0 : n);
+    return frame;
+}
+
+uint32_t partLength(const std::string& content, size_t part) {
+    uint32_t n = 0;
+    std::memcpy(&n, content.data() + 4 * part, 4);
+    return n;
+}
+
+// The Japanese container (four parts) and the Korean one (five, the last the break predictor's
+// weights): every tested truncation gives a null handle; a flipped bit in the compressed bytes, and in
+// the header or a part of the decompressed content compressed again, gives a null handle or a voice
+// that speaks to a bounded end. A Korean container whose fifth part is short gives a null handle.
+TEST(Robustness, DamagedDictionaryContainersGiveANullHandleOrASafeVoice) {
+    std::mt19937 rng(28);
+    for (const e2e::VoiceSentence& v : e2e::builtNeuralVoices(false, false)) {
+        SCOPED_TRACE(v.voice);
+        const e2e::VoiceFiles& f = e2e::voiceFiles(v.voice);
+        const size_t parts = v.voice == "korean" ? 5 : 4;
+        const std::string content = decompressed(f.front);
+        ASSERT_GT(content.size(), 4 * parts) << "the built front model is one zstd frame with its size";
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const size_t size = f.front.size();
+        for (size_t cut : {size_t{1}, size_t{4}, size_t{13}, size_t{1000}, size / 3, size / 2, size - 4, size - 1}) {
+            std::vector<char> part(f.front.begin(), f.front.begin() + static_cast<std::ptrdiff_t>(cut));
+            void* h = addNewModel(part.data(), static_cast<long>(cut), const_cast<char*>(f.acoustic.data()),
+                                  static_cast<long>(f.acoustic.size()));
+            EXPECT_EQ(h, nullptr) << "container cut at " << cut;
+            if (h) finalize(h);
+        }
+        int opened = 0;
+        for (int i = 0; i < 6; ++i) {
+            std::vector<char> flipped = f.front;
+            const size_t at = i % 2 ? rng() % 64 : rng() % size;  // the frame's head, or anywhere
+            flipped[at] = static_cast<char>(flipped[at] ^ (1 << (rng() % 8)));
+            opened += openAndSpeak(flipped, f.acoustic, "compressed byte " + std::to_string(at), v.text.c_str());
+        }
+        // Content offsets of the parts.
+        std::vector<size_t> start{4 * parts};
+        for (size_t p = 0; p < parts; ++p) start.push_back(start.back() + partLength(content, p));
+        ASSERT_LE(start.back(), content.size());
+        for (int i = 0; i < 12; ++i) {
+            std::string damaged = content;
+            size_t at;
+            if (i < 3) {
+                at = rng() % (4 * parts);  // a part length
+            } else {
+                // A part's head (the dictionaries' headers and first entries), or anywhere in it.
+                const size_t p = static_cast<size_t>(i) % parts, length = start[p + 1] - start[p];
+                at = start[p] + (i % 3 ? rng() % std::min<size_t>(length, 4096) : rng() % length);
+            }
+            damaged[at] = static_cast<char>(damaged[at] ^ (1 << (rng() % 8)));
+            opened += openAndSpeak(compressed(damaged), f.acoustic, "content byte " + std::to_string(at), v.text.c_str());
+        }
+        if (parts == 5) {
+            // The break predictor's part four bytes short, with the length to match.
+            std::string shortModel = content.substr(0, start[4] + partLength(content, 4) - 4);
+            const uint32_t n = partLength(content, 4) - 4;
+            std::memcpy(shortModel.data() + 16, &n, 4);
+            std::vector<char> front = compressed(shortModel);
+            void* h = addNewModel(front.data(), static_cast<long>(front.size()), const_cast<char*>(f.acoustic.data()),
+                                  static_cast<long>(f.acoustic.size()));
+            EXPECT_EQ(h, nullptr) << "a short break predictor part";
+            if (h) finalize(h);
+        }
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        std::printf("%s: %d of 18 damaged containers opened and spoke\n", v.voice.c_str(), opened);
+        // The undamaged content compressed again opens: the damage, not the recompression, failed them.
+        EXPECT_TRUE(openAndSpeak(compressed(content), f.acoustic, "recompressed", v.text.c_str()));
+    }
 }
 
 }  // namespace

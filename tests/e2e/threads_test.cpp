@@ -1,5 +1,5 @@
-// Eight handles opened and spoken from eight threads at once: Mandarin and English voices, each
-// thread with its own speed, volume and chunk capacity. Every thread must get exactly the samples
+// Eight handles opened and spoken from eight threads at once: two each of the Mandarin, English,
+// Japanese and Korean voices, each thread with its own speed, volume and chunk capacity. Every thread must get exactly the samples
 // that one handle alone gives for its settings (the vocoder's noise is deterministic), so nothing of
 // one voice reaches another through the state the voices share.
 #include "e2e_voice.h"
@@ -19,15 +19,24 @@ struct VoiceSetup {
     float volume;
 };
 
-const VoiceSetup kSetups[] = {{"mandarin", 1.0f, 2.0f}, {"english", 1.0f, 2.0f}, {"mandarin", 0.8f, 1.0f},
-                         {"english", 1.2f, 0.5f}};
+// Thread t runs setup t % 8: the two voices of a language share its process-wide images.
+const VoiceSetup kSetups[] = {{"mandarin", 1.0f, 2.0f}, {"english", 1.0f, 2.0f}, {"japanese", 1.0f, 2.0f},
+                              {"korean", 1.0f, 2.0f},   {"mandarin", 0.8f, 1.0f}, {"english", 1.2f, 0.5f},
+                              {"japanese", 0.8f, 1.0f}, {"korean", 1.2f, 0.5f}};
 
 const std::vector<std::string>& sentences(const std::string& voice) {
     static const std::vector<std::string> mandarin = {e2e::kMandarinSentence, "你好，世界。Hello world!",
                                                       "<speak>重庆<break time=\"200ms\"/>火锅</speak>"};
     static const std::vector<std::string> english = {e2e::kEnglishSentence, "Hello world, 3 apples.",
                                                      "<speak>One <break time=\"200ms\"/> two.</speak>"};
-    return voice == "english" ? english : mandarin;
+    static const std::vector<std::string> japanese = {e2e::kJapaneseSentence, "東京は晴れ、3度です。",
+                                                      "NASAの\nロケット"};
+    static const std::vector<std::string> korean = {e2e::kKoreanSentence, "서울은 맑고 3도입니다.",
+                                                    "NASA의\n로켓"};
+    if (voice == "english") return english;
+    if (voice == "japanese") return japanese;
+    if (voice == "korean") return korean;
+    return mandarin;
 }
 
 // Opens the voice with the setup's settings (applied from the next text on) and reads each sentence.
@@ -44,6 +53,10 @@ std::vector<std::vector<short>> run(const VoiceSetup& s, int capacity, bool* ope
 }
 
 TEST(Threads, EightHandlesOnEightThreadsSpeakAsEachAlone) {
+    for (const VoiceSetup& s : kSetups) {
+        const std::string missing = e2e::missingVoice(s.voice);
+        if (!missing.empty()) GTEST_SKIP() << missing;
+    }
     voc::setDeterministicNoise(true);
     testing::internal::CaptureStdout();
     std::vector<std::vector<std::vector<short>>> want;
