@@ -113,7 +113,9 @@ void analysePiece(const std::string& piece, SSMLInfoStruct* list, bool ssml, int
     const cst_item* s = item_next(first);
     bool wrote = false;
     for (; s && k <= n - 2; s = item_next(s), ++k) {
-        out.strings.push_back(labelOf(s, k + 2 - n, endKind, mode));
+        std::string r = labelOf(s, k + 2 - n, endKind, mode);
+        if (ssml) r += ssmlTags(s);  // a pause between words carries the break asked for there
+        out.strings.push_back(std::move(r));
         wrote = true;
     }
     if (ssml && wrote && n >= 2) out.strings.back() += ssmlTags(relation_tail(segs));

@@ -1,7 +1,8 @@
 // ttsengine-labels: prints the full-context labels a voice would get, one per line.
 //   --front FILE --lang c|e [TEXT]   the text analyser of that front model (plain text or SSML)
 //   --lang e [--records] [TEXT]      the English front end alone: English labels (the part after
-//                                    "AAA;"), or with --records its phone-info records
+//                                    "AAA;"), or with --records its phone-info records; SSML is
+//                                    read by its text content
 //   --lang j [--front FILE] [--stages] [TEXT]
 //                                    the Japanese front end on a Japanese dictionary container (default
 //                                    voices/japanese.front of the build directory); --stages first prints
@@ -27,6 +28,7 @@
 #include "front-japan/korea/korean_parse.h"
 #include "front-japan/korea/src/image_set.h"
 #include "front-japan/text_analyzer_jk.h"
+#include "front/interface/english_text.h"
 #include "front/interface/interface.h"
 
 namespace {
@@ -46,7 +48,8 @@ int englishFrontEnd(const std::string& text, bool records) {
     }
     int count = 0, tokenCount = 0;
     int* tokenWords = static_cast<int*>(std::calloc(1000, sizeof(int)));
-    char** out = Flite_HTS_Engine_synthesize(nullptr, text.c_str(), &count, tokenWords, &tokenCount, records ? 'c' : 'e');
+    // SSML is read by its text content with its settings, as the Mandarin driver reads it.
+    char** out = front::english_analyse(text, &count, tokenWords, &tokenCount, records ? 'c' : 'e');
     for (int i = 0; out && i < count; ++i) {
         const char* s = out[i];
         if (!records) {

@@ -246,6 +246,12 @@ bool check_ssml_format(const std::string& text, int& flag) {
     return parsed;
 }
 
+bool is_ssml_document(const std::string& text) {
+    const std::wstring wide = vyn::str::mbstowcs(text, vyn::str::eUTF8);
+    vyn::xml::CSSMLDocument document;
+    return document.parse(wide.c_str()) && wellFormed(document);
+}
+
 void delete_xml_new(const std::string& ssml, std::string& out) {
     const std::wstring wide = vyn::str::mbstowcs(ssml, vyn::str::eUTF8);
     vyn::xml::CSSMLDocument document;

@@ -32,6 +32,10 @@ void get_fragments_ssml(const std::string& text, std::vector<core_type::fragment
 // character carries a say-as, prosody or action setting.
 bool check_ssml_format(const std::string& text, int& flag);
 
+// True when the text parses as one SSML document (a single root element), whatever its traversal
+// makes of it.
+bool is_ssml_document(const std::string& text);
+
 // The text content of an SSML document; a text that does not parse comes back unchanged.
 void delete_xml_new(const std::string& ssml, std::string& out);
 

@@ -218,22 +218,32 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     std::string spoken = request;
     const std::string marked = filtered;
     bool ssml = false;
-    if (front::check_ssml_format(filtered, flag)) {
+    // The request's text content replaces it, aligned, trimmed and filtered; `content_flag` receives
+    // the filter's Mandarin decision. False when nothing is left to say.
+    auto read_content = [&](int& content_flag) {
         front::delete_xml_new(request, spoken);
         alignment.clear();
         front::init_alignment_info(alignment, spoken);
         std::string content = spoken;
         util::tiny_trim(content);
         front::trim_alignment_info(alignment, spoken, content);
+        filtered = front::filter_chars(content, content_flag, alignment, is_punc);
+        if (!filtered.empty()) return true;
+        fragments.clear();
+        labels.clear();
+        pieces.clear();
+        return false;
+    };
+    if (front::check_ssml_format(filtered, flag)) {
         int ignored = 0;
-        filtered = front::filter_chars(content, ignored, alignment, is_punc);
-        if (filtered.empty()) {
-            fragments.clear();
-            labels.clear();
-            pieces.clear();
-            return;
-        }
+        if (!read_content(ignored)) return;
         ssml = true;
+    } else if (front::is_ssml_document(filtered)) {
+        // A document whose traversal refuses its content (a phoneme element around text that the
+        // Mandarin rule does not take) is read as the plain text of its content: its markup is never
+        // read aloud. The Mandarin decision is the content's.
+        flag = 0;
+        if (!read_content(flag)) return;
     } else {
         TTS_VLOG("THE FORMAT OF SSML IS NOT FORMAL! SO TREAT TEXT AS NORMAL TEXT TO SYHTNESIS!");
     }
