@@ -9,11 +9,15 @@
 #include <immintrin.h>
 #endif
 
+#include <algorithm>
+#include <chrono>
 #include <cstring>
 #include <random>
 #include <vector>
 
 #include "inference/cpu-layers/FullyConnectedLayer.h"
+#include "inference/cpu-layers/LstmLayer.h"
+#include "inference/cpu-layers/kernels_int8_packed.h"
 #include "inference/cpu-layers/kernels_elementwise.h"
 #include "inference/cpu-layers/kernels_int8.h"
 #include "inference/cpu-layers/lstm_kernels.h"
@@ -83,19 +87,165 @@ void runBlocks(benchmark::State& state, InferenceNet& net, int width, int blockR
     net.outputs[0] = nullptr;
 }
 
+#if defined(__x86_64__)
+// The int8 SIMD peak without dot-product instructions: independent chains of the widening
+// multiply-add pair (32 int8 products per instruction pair) on registers only; `inner` turns of
+// kPeakChains pairs, each on its own operand so that no two pairs can be merged. BM_Int8Peak runs
+// it; the network benchmarks time it around their own runs.
+constexpr int kPeakChains = 6;
+__attribute__((target("avx2"), noinline)) int int8PeakLoop(int inner) {
+    __m256i a0 = _mm256_set1_epi8(3), a1 = _mm256_set1_epi8(5), a2 = _mm256_set1_epi8(7), a3 = _mm256_set1_epi8(9),
+            a4 = _mm256_set1_epi8(11), a5 = _mm256_set1_epi8(13);
+    const __m256i b = _mm256_set1_epi8(-2), ones = _mm256_set1_epi16(1);
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
+    // Written out so that the compiler can neither merge pairs nor spill an accumulator.
+    for (int i = 0; i < inner; ++i) {
+        __m256i t0, t1;
+        __asm__ volatile(
+            "vpmaddubsw %[b], %[a0], %[t0]\n\t"
+            "vpmaddubsw %[b], %[a1], %[t1]\n\t"
+            "vpmaddwd %[o], %[t0], %[t0]\n\t"
+            "vpmaddwd %[o], %[t1], %[t1]\n\t"
+            "vpaddd %[t0], %[s0], %[s0]\n\t"
+            "vpaddd %[t1], %[s1], %[s1]\n\t"
+            "vpmaddubsw %[b], %[a2], %[t0]\n\t"
+            "vpmaddubsw %[b], %[a3], %[t1]\n\t"
+            "vpmaddwd %[o], %[t0], %[t0]\n\t"
+            "vpmaddwd %[o], %[t1], %[t1]\n\t"
+            "vpaddd %[t0], %[s2], %[s2]\n\t"
+            "vpaddd %[t1], %[s3], %[s3]\n\t"
+            "vpmaddubsw %[b], %[a4], %[t0]\n\t"
+            "vpmaddubsw %[b], %[a5], %[t1]\n\t"
+            "vpmaddwd %[o], %[t0], %[t0]\n\t"
+            "vpmaddwd %[o], %[t1], %[t1]\n\t"
+            "vpaddd %[t0], %[s4], %[s4]\n\t"
+            "vpaddd %[t1], %[s5], %[s5]\n\t"
+            : [s0] "+x"(s0), [s1] "+x"(s1), [s2] "+x"(s2), [s3] "+x"(s3), [s4] "+x"(s4), [s5] "+x"(s5),
+              [a0] "+x"(a0), [a1] "+x"(a1), [a2] "+x"(a2), [a3] "+x"(a3), [a4] "+x"(a4), [a5] "+x"(a5),
+              [t0] "=&x"(t0), [t1] "=&x"(t1)
+            : [b] "x"(b), [o] "x"(ones));
+    }
+    const __m256i all = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(s0, s1), _mm256_add_epi32(s2, s3)),
+                                         _mm256_add_epi32(s4, s5));
+    return _mm256_extract_epi32(all, 0) + _mm256_extract_epi32(all, 7);
+}
+
+// GOP/s of int8PeakLoop, the best of five runs of about 2 ms.
+double measuredPeakGops() {
+    if (!tts::kernels::hasAvx2()) return 0.0;
+    const int inner = 1 << 15;
+    double best = 0.0;
+    for (int round = 0; round < 5; ++round) {
+        const auto t0 = std::chrono::steady_clock::now();
+        const int r = int8PeakLoop(inner);
+        benchmark::DoNotOptimize(r);
+        const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (sec > 0) best = std::max(best, 2.0 * 32 * kPeakChains * inner / sec / 1e9);
+    }
+    return best;
+}
+#else
+double measuredPeakGops() { return 0.0; }
+#endif
+
+// int8 operations (2 per multiply-add) of one acoustic frame: three LSTMs of 512 over [x, h] of 1024.
+constexpr double kAcousticOpsPerFrame = 3.0 * 2.0 * 1024 * 2048;
+
+// RTF and, against the int8 peak measured around the run, the share of the limit: the RTF the
+// frame's int8 products would take at that peak divided by the measured RTF. Also the share of
+// LSTM steps that took the block's input sums.
+void acousticCounters(benchmark::State& state, InferenceNet& net, double peakBefore) {
+    const double frames = 32.0 * static_cast<double>(state.iterations());
+    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
+    // Seconds of computing per second of speech (a frame is 5 ms).
+    state.counters["RTF"] = benchmark::Counter(frames * 0.005, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    const double peak = std::max(peakBefore, measuredPeakGops());
+    state.counters["peak_GOP/s"] = peak;
+    if (peak > 0) {
+        const double limitSeconds = frames * kAcousticOpsPerFrame / (peak * 1e9);
+        state.counters["limit_share"] = benchmark::Counter(limitSeconds, benchmark::Counter::kIsRate);
+    }
+    long block = 0, all = 0;
+    for (Layer* l : net.layers)
+        if (auto* lstm = dynamic_cast<LstmLayer*>(l)) {
+            block += lstm->core.blockSteps;
+            all += lstm->core.steps;
+        }
+    if (all > 0) state.counters["block_steps"] = static_cast<double>(block) / static_cast<double>(all);
+}
+
 void BM_AcousticBlock(benchmark::State& state) {
     static inference::DeepModel model(0, 1, 32, modelData().data(), static_cast<long>(modelData().size()), kQ, kQ + 11);
     if (!model.ok()) {
         state.SkipWithError("model did not load");
         return;
     }
+    const double peak = measuredPeakGops();
     runBlocks(state, *model.getAcoNet(), kQ + 11, 32);
-    const double frames = 32.0 * static_cast<double>(state.iterations());
-    state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
-    // Seconds of computing per second of speech (a frame is 5 ms).
-    state.counters["RTF"] = benchmark::Counter(frames * 0.005, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    acousticCounters(state, *model.getAcoNet(), peak);
 }
 BENCHMARK(BM_AcousticBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The int8 matrix-matrix kernel on the shape of an LSTM 512's input half over a block (32 frames of
+// 512 codes times 2048 gate columns), against the peak and against OpenBLAS sgemm on the same shape
+// (float operands, same M, N, K) in the same run.
+void BM_Int8Gemm(benchmark::State& state) {
+    const int M = static_cast<int>(state.range(0)), K = 512, G = 2048;
+    std::mt19937 rng(5);
+    std::vector<int8_t> w(static_cast<size_t>(G) * K), x(static_cast<size_t>(M) * K);
+    for (auto& v : w) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
+    for (auto& v : x) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
+    tts::kernels::PackedI8 p;
+    p.pack(w.data(), K, G, K);
+    std::vector<int32_t> acc(static_cast<size_t>(M) * G);
+    const double peak = measuredPeakGops();
+    for (auto _ : state) {
+        tts::kernels::gemmI8(p, x.data(), K, M, acc.data(), G);
+        benchmark::DoNotOptimize(acc[0]);
+    }
+    const double ops = 2.0 * M * K * G * static_cast<double>(state.iterations());
+    state.counters["GOP/s"] = benchmark::Counter(ops / 1e9, benchmark::Counter::kIsRate);
+    const double peakNow = std::max(peak, measuredPeakGops());
+    if (peakNow > 0) state.counters["peak_share"] = benchmark::Counter(ops / 1e9 / peakNow, benchmark::Counter::kIsRate);
+    // The same shape in float through OpenBLAS.
+    const std::vector<float> a = randoms(static_cast<size_t>(M) * K, 51, 1.0f), b = randoms(static_cast<size_t>(K) * G, 52);
+    std::vector<float> c(static_cast<size_t>(M) * G);
+    const int reps = 20;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int i = 0; i < reps; ++i) {
+        cblas_sgemm(CblasRowMajor, CblasNoTrans, CblasNoTrans, M, G, K, 1.0f, a.data(), K, b.data(), G, 0.0f, c.data(), G);
+        benchmark::DoNotOptimize(c[0]);
+    }
+    const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    const double sgemmGflops = 2.0 * M * K * G * reps / sec / 1e9;
+    state.counters["sgemm_GFLOP/s"] = sgemmGflops;
+    state.counters["vs_sgemm"] = benchmark::Counter(ops / 1e9 / sgemmGflops, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Int8Gemm)->Arg(32)->UseRealTime();
+
+// The recurrent half of an LSTM 512 step: 512 codes times 2048 gate columns (1 MB of weights, more
+// than the second-level cache) with the gates formed in the output loop; Arg(1) runs three such
+// blocks in turn as the acoustic network's three layers do.
+void BM_Int8Recurrent(benchmark::State& state) {
+    const int K = 512, G = 2048, layers = static_cast<int>(state.range(0));
+    std::mt19937 rng(6);
+    std::vector<tts::kernels::PackedI8> p(static_cast<size_t>(layers));
+    std::vector<int8_t> w(static_cast<size_t>(G) * K), x(K);
+    for (auto& q : p) {
+        for (auto& v : w) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
+        q.pack(w.data(), K, G, K);
+    }
+    for (auto& v : x) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
+    std::vector<float> scales(G, 0.01f), bias(G, 0.5f), gates(G);
+    std::vector<int32_t> add(G, 3);
+    for (auto _ : state) {
+        for (const auto& q : p) tts::kernels::gemvI8Gates(q, x.data(), add.data(), 0.02f, scales.data(), bias.data(), gates.data());
+        benchmark::DoNotOptimize(gates[0]);
+    }
+    state.counters["GOP/s"] =
+        benchmark::Counter(2.0 * K * G * layers * static_cast<double>(state.iterations()) / 1e9, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Int8Recurrent)->Arg(1)->Arg(3)->UseRealTime();
 
 void BM_DurationBlock(benchmark::State& state) {
     static inference::DeepModel model(0, 1, 32, modelData().data(), static_cast<long>(modelData().size()), kQ, kQ + 11);
@@ -165,39 +315,18 @@ void BM_Int8DotL1(benchmark::State& state) {
 BENCHMARK(BM_Int8DotL1)->UseRealTime();
 
 #if defined(__x86_64__)
-// The int8 SIMD peak without dot-product instructions: independent chains of the widening
-// multiply-add pair (32 int8 products per instruction pair) on registers only.
-__attribute__((target("avx2"))) void BM_Int8Peak(benchmark::State& state) {
+void BM_Int8Peak(benchmark::State& state) {
     if (!tts::kernels::hasAvx2()) {
         state.SkipWithError("no AVX2");
         return;
     }
     const int inner = 4096;
-    __m256i a = _mm256_set1_epi8(3), b = _mm256_set1_epi8(-2), ones = _mm256_set1_epi16(1);
-    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0, s6 = s0, s7 = s0;
     for (auto _ : state) {
-        for (int i = 0; i < inner; ++i) {
-            s0 = _mm256_add_epi32(s0, _mm256_madd_epi16(_mm256_maddubs_epi16(a, b), ones));
-            s1 = _mm256_add_epi32(s1, _mm256_madd_epi16(_mm256_maddubs_epi16(b, a), ones));
-            s2 = _mm256_add_epi32(s2, _mm256_madd_epi16(_mm256_maddubs_epi16(a, a), ones));
-            s3 = _mm256_add_epi32(s3, _mm256_madd_epi16(_mm256_maddubs_epi16(b, b), ones));
-            s4 = _mm256_add_epi32(s4, _mm256_madd_epi16(_mm256_maddubs_epi16(a, b), ones));
-            s5 = _mm256_add_epi32(s5, _mm256_madd_epi16(_mm256_maddubs_epi16(b, a), ones));
-            s6 = _mm256_add_epi32(s6, _mm256_madd_epi16(_mm256_maddubs_epi16(a, a), ones));
-            s7 = _mm256_add_epi32(s7, _mm256_madd_epi16(_mm256_maddubs_epi16(b, b), ones));
-            __asm__ volatile("" : "+x"(a), "+x"(b));
-        }
-        benchmark::DoNotOptimize(s0);
-        benchmark::DoNotOptimize(s1);
-        benchmark::DoNotOptimize(s2);
-        benchmark::DoNotOptimize(s3);
-        benchmark::DoNotOptimize(s4);
-        benchmark::DoNotOptimize(s5);
-        benchmark::DoNotOptimize(s6);
-        benchmark::DoNotOptimize(s7);
+        const int r = int8PeakLoop(inner);
+        benchmark::DoNotOptimize(r);
     }
     state.counters["GOP/s"] =
-        benchmark::Counter(2.0 * 32 * 8 * inner * state.iterations() / 1e9, benchmark::Counter::kIsRate);
+        benchmark::Counter(2.0 * 32 * kPeakChains * inner * state.iterations() / 1e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Int8Peak)->UseRealTime();
 #endif

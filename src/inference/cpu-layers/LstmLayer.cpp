@@ -24,9 +24,15 @@ bool LstmLayer::FromFile(const char* prefix) { return core.readFiles(prefix, wei
 void LstmLayer::ForwardInference(DataDescriptor<float>* in, DataDescriptor<float>* out) {
     if (core.weightsC.empty()) return;
     const int h = core.h, rw = core.rowWidth(), K = core.K(), G = core.G();
+    int B, T;
+    callDims(in, B, T);
+    if (core.packed()) {
+        core.forwardBlock(in, out, bias.data, [&](float* hc, int stride) {
+            lstm_m(B, h, rw, stride, hc, core.gateScratch.data);
+        });
+        return;
+    }
     core.forward(in, out, [&](float* x, float* gates, float* hc, int stride) {
-        int B, T;
-        callDims(in, B, T);
         lstm_inference_blas(x, gates, hc, core.gateScratch.data, B, G, K, stride, rw, core.weightsC.data(),
                             core.weightScales.data(), bias.data, h, core.inputC.data());
     });
@@ -49,9 +55,15 @@ bool ZoneoutLstmLayer::FromFile(const char* prefix) { return core.readFiles(pref
 void ZoneoutLstmLayer::ForwardInference(DataDescriptor<float>* in, DataDescriptor<float>* out) {
     if (core.weightsC.empty()) return;
     const int h = core.h, rw = core.rowWidth(), K = core.K(), G = core.G();
+    int B, T;
+    callDims(in, B, T);
+    if (core.packed()) {
+        core.forwardBlock(in, out, bias.data, [&](float* hc, int stride) {
+            zoneout_lstm_m(B, h, rw, stride, hc, core.gateScratch.data, zoneoutRate, updateWeight, hc);
+        });
+        return;
+    }
     core.forward(in, out, [&](float* x, float* gates, float* hc, int stride) {
-        int B, T;
-        callDims(in, B, T);
         zoneout_lstm_inference_blas(x, gates, hc, core.gateScratch.data, B, G, K, stride, rw, core.weightsC.data(),
                                     core.weightScales.data(), bias.data, h, core.inputC.data(), zoneoutRate,
                                     updateWeight);

@@ -1,6 +1,8 @@
 #include "inference/cpu-layers/lstm_core.h"
 
+#include <cfloat>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "inference/compressed_block.h"
@@ -15,6 +17,92 @@ bool LstmCore::init(int inDim, int hidden, int batchRows, int maxSteps) {
     if (!gateScratch.allocate({8 * batch * h})) return false;
     lastLen = -1;
     return true;
+}
+
+bool LstmCore::beginCall(const DataDescriptor<float>* input, int& B, int& T) {
+    callDims(input, B, T);
+    if (B <= 0 || T <= 0 || B > batch || T > maxLen || !state.data) return false;
+    const int rw = rowWidth();
+    float* S = state.data;
+    if (lastLen >= 1) carry(B, T);
+    const long R = static_cast<long>(B) * T;
+    for (long r = 0; r < R; ++r)
+        for (int i = 0; i < in; ++i) S[r * rw + i] = input->data[r * in + i];
+    return true;
+}
+
+void LstmCore::endCall(DataDescriptor<float>* output, int B, int T) {
+    const int rw = rowWidth();
+    const float* S = state.data;
+    const long R = static_cast<long>(B) * T;
+    for (long r = 0; r < R; ++r)
+        for (int k = 0; k < h; ++k) output->data[r * h + k] = S[(r + 1) * rw + in + k];
+    lastLen = T;
+}
+
+bool LstmCore::pack() {
+    packedX.clear();
+    packedH.clear();
+    const size_t rows = static_cast<size_t>(batch) * static_cast<size_t>(maxLen);
+    if (in < 1 || h < 1 || rows == 0 || weightsC.size() != static_cast<size_t>(G()) * K() ||
+        weightScales.size() != static_cast<size_t>(G()))
+        return false;
+    try {
+        if (!packedX.pack(weightsC.data(), in, G(), K()) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
+            packedX.clear();
+            packedH.clear();
+            return false;
+        }
+        blockCodes.assign(rows * static_cast<size_t>(packedX.paddedN()), 0);
+        blockMax.assign(rows, 0.0f);
+        blockAcc.assign(rows * static_cast<size_t>(G()), 0);
+        stepCodes.assign(static_cast<size_t>(packedH.paddedN()) + static_cast<size_t>(packedX.paddedN()), 0);
+        stepAcc.assign(static_cast<size_t>(G()), 0);
+    } catch (const std::bad_alloc&) {
+        packedX.clear();
+        packedH.clear();
+        return false;
+    }
+    return true;
+}
+
+void LstmCore::inputSums(long R) {
+    using namespace tts::kernels;
+    const int rw = rowWidth();
+    const long stride = packedX.paddedN();
+    for (long r = 0; r < R; ++r) {
+        const float* x = state.data + r * rw;
+        const float m = largestMagnitude(x, in, FLT_MIN);
+        blockMax[static_cast<size_t>(r)] = m;
+        const float inv = 1.0f / scaleOf(m);
+        int8_t* codes = blockCodes.data() + r * stride;
+        for (int i = 0; i < in; ++i) codes[i] = toCode(x[i] * inv);
+    }
+    gemmI8(packedX, blockCodes.data(), stride, static_cast<int>(R), blockAcc.data(), G());
+}
+
+void LstmCore::stepGates(long r, const float* bias) {
+    using namespace tts::kernels;
+    const int rw = rowWidth();
+    const float* x = state.data + r * rw;
+    const float* hp = x + in;
+    float* gates = state.data + (r + 1) * rw + in + 2 * h;
+    const float mx = blockMax[static_cast<size_t>(r)];
+    const float m = largestMagnitude(hp, h, mx);
+    const float s = scaleOf(m);
+    const float inv = 1.0f / s;
+    int8_t* hc = stepCodes.data();
+    for (int i = 0; i < h; ++i) hc[i] = toCode(hp[i] * inv);
+    ++steps;
+    if (m == mx) {
+        ++blockSteps;
+        gemvI8Gates(packedH, hc, blockAcc.data() + r * G(), s, weightScales.data(), bias, gates);
+        return;
+    }
+    int8_t* xc = hc + packedH.paddedN();
+    for (int i = 0; i < in; ++i) xc[i] = toCode(x[i] * inv);
+    gemvI8(packedX, xc, stepAcc.data());
+    gemvI8Gates(packedH, hc, stepAcc.data(), s, weightScales.data(), bias, gates);
 }
 
 void LstmCore::reset() {
@@ -46,6 +134,7 @@ bool LstmCore::readBuf(tts::Cursor& cursor, char compressed, DataDescriptor<floa
         genWeightsC(weightsC, weightScales, weights);
     }
     inputC.assign(static_cast<size_t>(K()), 0);
+    pack();
     return true;
 }
 
@@ -55,5 +144,6 @@ bool LstmCore::readFiles(const char* prefix, DataDescriptor<float>& weights, Dat
     if (!bias.FromFile(b.c_str())) return false;
     genWeightsC(weightsC, weightScales, weights);
     inputC.assign(static_cast<size_t>(K()), 0);
+    pack();
     return true;
 }

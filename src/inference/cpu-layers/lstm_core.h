@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "common/cursor.h"
+#include "inference/cpu-layers/kernels_int8_packed.h"
 #include "inference/data_descriptor.h"
 
 struct LstmCore {
@@ -16,6 +17,15 @@ struct LstmCore {
     std::vector<int8_t> weightsC;       // G * K codes, gate column after gate column
     std::vector<float> weightScales;    // G
     std::vector<int8_t> inputC;         // K
+
+    // The gate product split for the block road, laid out from weightsC once it is read and checked:
+    // the input columns (the first `in` codes of every gate column) and the recurrent ones (the last h).
+    tts::kernels::PackedI8 packedX, packedH;
+    std::vector<int8_t> blockCodes;     // [batch * maxLen][packedX.paddedN()] input codes of a call
+    std::vector<float> blockMax;        // [batch * maxLen] the magnitude each input row's scale is made of
+    std::vector<int32_t> blockAcc;      // [batch * maxLen][G] input sums of a call
+    std::vector<int8_t> stepCodes;      // recurrent codes (packedH.paddedN()), then input codes (packedX's)
+    std::vector<int32_t> stepAcc;       // [G] input sums of a step whose scale the output raised
 
     int rowWidth() const { return 6 * h + in; }
     int K() const { return in + h; }
@@ -31,6 +41,22 @@ struct LstmCore {
     // prefix + ".bin" (K * G floats) and prefix + ".bias.bin" (G floats), then codes.
     bool readFiles(const char* prefix, DataDescriptor<float>& weights, DataDescriptor<float>& bias);
 
+    // Lays the codes out for the block road; false (the per-step road stays) when it cannot.
+    bool pack();
+    bool packed() const { return !packedX.empty() && !packedH.empty(); }
+
+    // The block road of a call, with the same results as forward() with the 8-bit step: the input
+    // half of every step's gate product for all B * T rows at once (one matrix-matrix product), then
+    // per step the recurrent half with the requantisation fused in, then cell(hc, batchStride) for the
+    // cell update of all batch rows. The scale of a step's vector [x_t, h_{t-1}] is that of x_t
+    // unless h_{t-1} holds a larger magnitude; then the step codes x_t again with the larger scale and
+    // multiplies it on its own, as the per-step road does.
+    template <class Cell>
+    void forwardBlock(const DataDescriptor<float>* input, DataDescriptor<float>* output, const float* bias,
+                      Cell cell);
+    // Steps that took the block's input sums / all steps, since construction (the benchmark reports them).
+    long blockSteps = 0, steps = 0;
+
     // One call over in's [B, T] rows; step(x, gates, hc, batchStride) runs one time step.
     // Writes B * T rows of h floats into out; T = 0 changes nothing.
     template <class Step>
@@ -38,6 +64,15 @@ struct LstmCore {
 
     // Moves the carried output and cell of every batch row to the start of a call of T steps.
     void carry(int B, int T);
+
+private:
+    // Copies the carry and the inputs into the time rows; false when the call is refused.
+    bool beginCall(const DataDescriptor<float>* input, int& B, int& T);
+    void endCall(DataDescriptor<float>* output, int B, int T);
+    // Codes the R input rows and forms their input sums.
+    void inputSums(long R);
+    // The gate pre-activations of time row r + 1 from time row r.
+    void stepGates(long r, const float* bias);
 };
 
 // B and T of a layer input [B, T, ...]; a one-dimensional input is one row.
@@ -54,18 +89,25 @@ inline void callDims(const DataDescriptor<float>* in, int& B, int& T) {
 template <class Step>
 void LstmCore::forward(const DataDescriptor<float>* input, DataDescriptor<float>* output, Step step) {
     int B, T;
-    callDims(input, B, T);
-    if (B <= 0 || T <= 0 || B > batch || T > maxLen || !state.data) return;
+    if (!beginCall(input, B, T)) return;
     const int rw = rowWidth();
     float* S = state.data;
-    if (lastLen >= 1) carry(B, T);
-    const long R = static_cast<long>(B) * T;
-    for (long r = 0; r < R; ++r)
-        for (int i = 0; i < in; ++i) S[r * rw + i] = input->data[r * in + i];
     for (int t = 0; t < T; ++t)
         step(S + static_cast<long>(t) * rw, S + static_cast<long>(t + 1) * rw + in + 2 * h,
              S + static_cast<long>(t) * rw + in, T * rw);
-    for (long r = 0; r < R; ++r)
-        for (int k = 0; k < h; ++k) output->data[r * h + k] = S[(r + 1) * rw + in + k];
-    lastLen = T;
+    endCall(output, B, T);
+}
+
+template <class Cell>
+void LstmCore::forwardBlock(const DataDescriptor<float>* input, DataDescriptor<float>* output, const float* bias,
+                            Cell cell) {
+    int B, T;
+    if (!beginCall(input, B, T)) return;
+    const int rw = rowWidth();
+    inputSums(static_cast<long>(B) * T);
+    for (int t = 0; t < T; ++t) {
+        for (int b = 0; b < B; ++b) stepGates(static_cast<long>(b) * T + t, bias);
+        cell(state.data + static_cast<long>(t) * rw + in, T * rw);
+    }
+    endCall(output, B, T);
 }

@@ -10,13 +10,23 @@
 
 namespace tts::kernels {
 
+float scaleOf(float m) { return static_cast<float>(static_cast<double>(m) * 0.007874015748031496); }
+
 float codeScale(const float* v, int n, int stride) {
     float m = FLT_MIN;
     for (int i = 0; i < n; ++i) {
         const float a = std::fabs(v[static_cast<long>(i) * stride]);
         if (a > m) m = a;
     }
-    return static_cast<float>(static_cast<double>(m) * 0.007874015748031496);
+    return scaleOf(m);
+}
+
+float largestMagnitude(const float* v, int n, float m) {
+    for (int i = 0; i < n; ++i) {
+        const float a = std::fabs(v[i]);
+        if (a > m) m = a;
+    }
+    return m;
 }
 
 int8_t toCode(float q) {

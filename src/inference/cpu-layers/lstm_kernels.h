@@ -19,6 +19,11 @@ namespace tts::kernels {
 float codeScale(const float* v, int n, int stride = 1);
 // q truncated toward zero into -127..127 (a NaN gives 0).
 int8_t toCode(float q);
+// The magnitude codeScale starts from m and raises by the n values (stride 1): m, raised to every
+// |v| that is strictly greater. codeScale(v, n) = scaleOf(largestMagnitude(v, n, FLT_MIN)).
+float largestMagnitude(const float* v, int n, float m);
+// m times 1/127, formed in double and rounded to float.
+float scaleOf(float m);
 
 }  // namespace tts::kernels
 

@@ -1,0 +1,297 @@
+#include "inference/cpu-layers/kernels_int8_packed.h"
+
+#include <cstring>
+#include <new>
+
+#include "inference/cpu-layers/kernels_int8.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#define TTS_HAVE_X86 1
+#endif
+
+namespace tts::kernels {
+
+namespace {
+
+constexpr int kP = PackedI8::kPanel;
+constexpr int kC = PackedI8::kChunk;
+constexpr size_t kAlign = 64;
+
+long roundUp(long v, long m) { return (v + m - 1) / m * m; }
+
+}  // namespace
+
+void PackedI8::clear() {
+    std::vector<int8_t>().swap(block_);
+    base_ = nullptr;
+    n_ = cols_ = paddedN_ = panels_ = 0;
+    noMin_ = true;
+}
+
+bool PackedI8::pack(const int8_t* src, int n, int cols, long colStride) {
+    clear();
+    if (!src || n <= 0 || cols <= 0) return false;
+    const long pn = roundUp(n, kC);
+    const long panels = roundUp(cols, kP) / kP;
+    const size_t bytes = static_cast<size_t>(pn) * kP * static_cast<size_t>(panels);
+    try {
+        block_.assign(bytes + kAlign, 0);
+    } catch (const std::bad_alloc&) {
+        clear();
+        return false;
+    }
+    const uintptr_t a = reinterpret_cast<uintptr_t>(block_.data());
+    base_ = block_.data() + ((kAlign - a % kAlign) % kAlign);
+    n_ = n;
+    cols_ = cols;
+    paddedN_ = static_cast<int>(pn);
+    panels_ = static_cast<int>(panels);
+    for (int j = 0; j < cols; ++j) {
+        const int8_t* col = src + static_cast<long>(j) * colStride;
+        const int p = j / kP, q = j % kP;
+        int8_t* dst = base_ + static_cast<size_t>(p) * panelBytes() + static_cast<size_t>(q) * kC;
+        for (int i = 0; i < n; ++i) {
+            dst[static_cast<size_t>(i / kC) * kP * kC + i % kC] = col[i];
+            if (col[i] == -128) noMin_ = false;
+        }
+    }
+    return true;
+}
+
+int8_t PackedI8::at(int j, int i) const {
+    const int p = j / kP, q = j % kP;
+    return panel(p)[static_cast<size_t>(i / kC) * kP * kC + static_cast<size_t>(q) * kC + i % kC];
+}
+
+// ---- portable path: the same sums, column by column over the packed layout ----
+
+namespace {
+
+int32_t columnSum(const PackedI8& w, int j, const int8_t* x) {
+    const int8_t* base = w.panel(j / kP) + static_cast<size_t>(j % kP) * kC;
+    const int chunks = w.paddedN() / kC;
+    int32_t s = 0;
+    for (int c = 0; c < chunks; ++c) {
+        const int8_t* wc = base + static_cast<size_t>(c) * kP * kC;
+        const int8_t* xc = x + static_cast<size_t>(c) * kC;
+        for (int e = 0; e < kC; ++e) s += static_cast<int32_t>(xc[e]) * static_cast<int32_t>(wc[e]);
+    }
+    return s;
+}
+
+}  // namespace
+
+void gemmI8Portable(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride) {
+    for (int r = 0; r < rows; ++r)
+        for (int j = 0; j < w.cols(); ++j) acc[r * accStride + j] = columnSum(w, j, x + r * xStride);
+}
+
+void gemvI8GatesPortable(const PackedI8& w, const int8_t* x, const int32_t* addend, float s,
+                         const float* colScale, const float* bias, float* gates) {
+    for (int j = 0; j < w.cols(); ++j) {
+        const int32_t a = columnSum(w, j, x) + (addend ? addend[j] : 0);
+        const float k = s * colScale[j];
+        gates[j] = k * static_cast<float>(a) + bias[j];
+    }
+}
+
+#ifdef TTS_HAVE_X86
+
+namespace {
+
+// Sums of an R x C tile: rows x, x + xStride, ... against C columns of a panel (pw addresses the
+// first of them). With Safe (no weight code -128) the product of a chunk is |x| times w with x's
+// sign; otherwise |w| times x with w's sign. Either way the pairs stay within int16 (at most
+// 2 * 128 * 127) and are widened to int32 before they are added.
+template <int R, int C, bool Safe>
+__attribute__((target("avx2"))) inline void tile(const int8_t* pw, int chunks, const int8_t* x, long xStride,
+                                                 __m256i* acc) {
+    const __m256i ones = _mm256_set1_epi16(1);
+#pragma GCC unroll 16
+    for (int k = 0; k < R * C; ++k) acc[k] = _mm256_setzero_si256();
+    for (int c = 0; c < chunks; ++c) {
+        const int8_t* wc = pw + static_cast<size_t>(c) * kP * kC;
+        __m256i xv[R], xa[R];
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r) {
+            xv[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(x + r * xStride + static_cast<long>(c) * kC));
+            xa[r] = Safe ? _mm256_abs_epi8(xv[r]) : xv[r];
+        }
+#pragma GCC unroll 8
+        for (int q = 0; q < C; ++q) {
+            const __m256i wv = _mm256_load_si256(reinterpret_cast<const __m256i*>(wc + q * kC));
+            if (Safe) {
+#pragma GCC unroll 4
+                for (int r = 0; r < R; ++r)
+                    acc[r * C + q] = _mm256_add_epi32(
+                        acc[r * C + q],
+                        _mm256_madd_epi16(_mm256_maddubs_epi16(xa[r], _mm256_sign_epi8(wv, xv[r])), ones));
+            } else {
+                const __m256i wa = _mm256_abs_epi8(wv);
+#pragma GCC unroll 4
+                for (int r = 0; r < R; ++r)
+                    acc[r * C + q] = _mm256_add_epi32(
+                        acc[r * C + q],
+                        _mm256_madd_epi16(_mm256_maddubs_epi16(wa, _mm256_sign_epi8(xv[r], wv)), ones));
+            }
+        }
+    }
+}
+
+// The eight lane sums of a0 .. a7, in order.
+__attribute__((target("avx2"))) inline __m256i sum8(const __m256i* a) {
+    const __m256i h01 = _mm256_hadd_epi32(a[0], a[1]);
+    const __m256i h23 = _mm256_hadd_epi32(a[2], a[3]);
+    const __m256i h45 = _mm256_hadd_epi32(a[4], a[5]);
+    const __m256i h67 = _mm256_hadd_epi32(a[6], a[7]);
+    const __m256i lo = _mm256_hadd_epi32(h01, h23);  // per 128-bit half: partial sums of a0..a3
+    const __m256i hi = _mm256_hadd_epi32(h45, h67);  // of a4..a7
+    return _mm256_add_epi32(_mm256_permute2x128_si256(lo, hi, 0x20), _mm256_permute2x128_si256(lo, hi, 0x31));
+}
+
+// The four lane sums of a0 .. a3, in order.
+__attribute__((target("avx2"))) inline __m128i sum4(const __m256i* a) {
+    const __m256i h = _mm256_hadd_epi32(_mm256_hadd_epi32(a[0], a[1]), _mm256_hadd_epi32(a[2], a[3]));
+    return _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+}
+
+inline void storeSome(int32_t* dst, const int32_t* src, int count) {
+    std::memcpy(dst, src, sizeof(int32_t) * static_cast<size_t>(count));
+}
+
+template <bool Safe>
+__attribute__((target("avx2"))) void gemmAvx2(const PackedI8& w, const int8_t* x, long xStride, int rows,
+                                              int32_t* acc, long accStride) {
+    const int chunks = w.paddedN() / kC;
+    alignas(32) int32_t tmp[kP];
+    for (int p = 0; p < w.panels(); ++p) {
+        const int8_t* pw = w.panel(p);
+        const int j0 = p * kP;
+        const int valid = w.cols() - j0 < kP ? w.cols() - j0 : kP;
+        int r = 0;
+        // Two rows by four columns per tile: each weight chunk loaded once for both rows, each code
+        // chunk once for the four columns; the panel stays in the first-level cache for all rows.
+        for (; r + 2 <= rows; r += 2) {
+            for (int half = 0; half < 2; ++half) {
+                const int jh = half * 4;
+                if (jh >= valid) break;
+                __m256i a[8];
+                tile<2, 4, Safe>(pw + jh * kC, chunks, x + r * xStride, xStride, a);
+                const int n = valid - jh < 4 ? valid - jh : 4;
+                for (int rr = 0; rr < 2; ++rr) {
+                    const __m128i s = sum4(a + rr * 4);
+                    int32_t* dst = acc + (r + rr) * accStride + j0 + jh;
+                    if (n == 4) {
+                        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), s);
+                    } else {
+                        _mm_store_si128(reinterpret_cast<__m128i*>(tmp), s);
+                        storeSome(dst, tmp, n);
+                    }
+                }
+            }
+        }
+        for (; r < rows; ++r) {
+            __m256i a[8];
+            tile<1, 8, Safe>(pw, chunks, x + r * xStride, xStride, a);
+            const __m256i s = sum8(a);
+            int32_t* dst = acc + r * accStride + j0;
+            if (valid == kP) {
+                _mm256_storeu_si256(reinterpret_cast<__m256i*>(dst), s);
+            } else {
+                _mm256_store_si256(reinterpret_cast<__m256i*>(tmp), s);
+                storeSome(dst, tmp, valid);
+            }
+        }
+    }
+}
+
+template <bool Safe>
+__attribute__((target("avx2"))) void gemvGatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend,
+                                                   float s, const float* colScale, const float* bias,
+                                                   float* gates) {
+    const int chunks = w.paddedN() / kC;
+    const __m256 sv = _mm256_set1_ps(s);
+    alignas(32) int32_t ti[kP];
+    alignas(32) float ts[kP], tb[kP], tg[kP];
+    for (int p = 0; p < w.panels(); ++p) {
+        const int8_t* pw = w.panel(p);
+        // The next panel is already on its way while this one is summed.
+        if (p + 1 < w.panels()) {
+            const int8_t* next = w.panel(p + 1);
+            for (size_t o = 0; o < w.panelBytes() && o < 1024; o += 64) _mm_prefetch(reinterpret_cast<const char*>(next + o), _MM_HINT_T0);
+        }
+        __m256i a[8];
+        tile<1, 8, Safe>(pw, chunks, x, 0, a);
+        __m256i sum = sum8(a);
+        const int j0 = p * kP;
+        const int valid = w.cols() - j0 < kP ? w.cols() - j0 : kP;
+        if (valid == kP) {
+            if (addend) sum = _mm256_add_epi32(sum, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(addend + j0)));
+            const __m256 k = _mm256_mul_ps(sv, _mm256_loadu_ps(colScale + j0));
+            const __m256 g = _mm256_add_ps(_mm256_mul_ps(k, _mm256_cvtepi32_ps(sum)), _mm256_loadu_ps(bias + j0));
+            _mm256_storeu_ps(gates + j0, g);
+        } else {
+            std::memset(ti, 0, sizeof ti);
+            std::memset(ts, 0, sizeof ts);
+            std::memset(tb, 0, sizeof tb);
+            if (addend) storeSome(ti, addend + j0, valid);
+            std::memcpy(ts, colScale + j0, sizeof(float) * static_cast<size_t>(valid));
+            std::memcpy(tb, bias + j0, sizeof(float) * static_cast<size_t>(valid));
+            sum = _mm256_add_epi32(sum, _mm256_load_si256(reinterpret_cast<const __m256i*>(ti)));
+            const __m256 k = _mm256_mul_ps(sv, _mm256_load_ps(ts));
+            _mm256_store_ps(tg, _mm256_add_ps(_mm256_mul_ps(k, _mm256_cvtepi32_ps(sum)), _mm256_load_ps(tb)));
+            std::memcpy(gates + j0, tg, sizeof(float) * static_cast<size_t>(valid));
+        }
+    }
+}
+
+}  // namespace
+
+void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride) {
+    if (w.noMinCode())
+        gemmAvx2<true>(w, x, xStride, rows, acc, accStride);
+    else
+        gemmAvx2<false>(w, x, xStride, rows, acc, accStride);
+}
+
+void gemvI8GatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,
+                     const float* bias, float* gates) {
+    if (w.noMinCode())
+        gemvGatesAvx2<true>(w, x, addend, s, colScale, bias, gates);
+    else
+        gemvGatesAvx2<false>(w, x, addend, s, colScale, bias, gates);
+}
+
+#else
+
+void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride) {
+    gemmI8Portable(w, x, xStride, rows, acc, accStride);
+}
+void gemvI8GatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,
+                     const float* bias, float* gates) {
+    gemvI8GatesPortable(w, x, addend, s, colScale, bias, gates);
+}
+
+#endif
+
+void gemmI8(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride) {
+    if (w.empty() || rows <= 0) return;
+    if (hasAvx2())
+        gemmI8Avx2(w, x, xStride, rows, acc, accStride);
+    else
+        gemmI8Portable(w, x, xStride, rows, acc, accStride);
+}
+
+void gemvI8(const PackedI8& w, const int8_t* x, int32_t* acc) { gemmI8(w, x, 0, 1, acc, 0); }
+
+void gemvI8Gates(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,
+                 const float* bias, float* gates) {
+    if (w.empty()) return;
+    if (hasAvx2())
+        gemvI8GatesAvx2(w, x, addend, s, colScale, bias, gates);
+    else
+        gemvI8GatesPortable(w, x, addend, s, colScale, bias, gates);
+}
+
+}  // namespace tts::kernels

@@ -1,0 +1,74 @@
+// Int8 weights laid out once, at load, in the order the products read them, and the products on them:
+// the matrix-matrix product of a block of frames (the parts of a layer that do not depend on its
+// recurrent state) and the matrix-vector product of one frame (the recurrent part), the latter with
+// the requantisation to float gates fused into its output loop.
+//
+// Layout: columns (gate columns, n codes each) in panels of kPanel; a panel holds, for each chunk of
+// kChunk codes, the chunk of each of its columns one after the other, so that one product walks the
+// weights front to back in a single stream. n is padded with zero codes to a multiple of kChunk and
+// the last panel with zero columns; code vectors passed in must likewise hold paddedN() codes, zeros
+// past n. Every sum is the exact 32-bit integer sum of code products, whatever the path (AVX2 or
+// portable) or the shape: as with dotColumnsI8 the vector codes lie in -127..127 and n * 127 * 128
+// stays below 2^31. The weights may hold any signed byte; a set without -128 takes the shorter
+// inner loop (one sign operation per column chunk instead of an absolute value and a sign).
+//
+// Everything runs on the calling thread. The packed weights are only read by the products, so any
+// number of threads may use one PackedI8 at once.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+namespace tts::kernels {
+
+class PackedI8 {
+public:
+    static constexpr int kPanel = 8;
+    static constexpr int kChunk = 32;
+
+    // `cols` columns of n codes; column j's codes are at src + j * colStride. False (and empty) when
+    // a size is not positive or the block cannot be had.
+    bool pack(const int8_t* src, int n, int cols, long colStride);
+    void clear();
+
+    bool empty() const { return cols_ == 0; }
+    int n() const { return n_; }
+    int cols() const { return cols_; }
+    int paddedN() const { return paddedN_; }
+    int paddedCols() const { return panels_ * kPanel; }
+    int panels() const { return panels_; }
+    // True when no code is -128 (the shorter inner loop applies).
+    bool noMinCode() const { return noMin_; }
+    const int8_t* panel(int p) const { return base_ + static_cast<size_t>(p) * panelBytes(); }
+    size_t panelBytes() const { return static_cast<size_t>(paddedN_) * kPanel; }
+    // Code of column j, position i (i < paddedN(), j < paddedCols(); zero in the padding).
+    int8_t at(int j, int i) const;
+
+private:
+    std::vector<int8_t> block_;
+    int8_t* base_ = nullptr;  // block_ aligned to 64 bytes
+    int n_ = 0, cols_ = 0, paddedN_ = 0, panels_ = 0;
+    bool noMin_ = true;
+};
+
+// acc[r * accStride + j] = sum over i < n of x[r * xStride + i] * W_j[i], r < rows, j < cols (only
+// those are written). Each row of x holds paddedN codes.
+void gemmI8(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);
+// One row: acc[j] for j < cols.
+void gemvI8(const PackedI8& w, const int8_t* x, int32_t* acc);
+// The recurrent product with its output loop: for j < cols,
+//   gates[j] = (s * colScale[j]) * float(addend[j] + sum_i x[i] * W_j[i]) + bias[j]
+// (addend may be null: nothing added), the float operations in that order and unfused.
+void gemvI8Gates(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,
+                 const float* bias, float* gates);
+
+// The paths, for tests and benchmarks (the Avx2 forms only when hasAvx2()).
+void gemmI8Portable(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);
+void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);
+void gemvI8GatesPortable(const PackedI8& w, const int8_t* x, const int32_t* addend, float s,
+                         const float* colScale, const float* bias, float* gates);
+void gemvI8GatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,
+                     const float* bias, float* gates);
+
+}  // namespace tts::kernels
