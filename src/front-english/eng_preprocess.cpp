@@ -1,7 +1,10 @@
 #include "front-english/eng_preprocess.h"
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "front/utils/tiny_utf8.h"
 
@@ -25,6 +28,27 @@ bool giveUpIfMisaligned(std::string& text, SSMLInfoStruct** list) {
     delete_ssml_info(*list);
     *list = nullptr;
     return true;
+}
+
+// Marks the bytes of every blank-delimited word that is a roman numeral of two letters or more (I, V
+// and X, optionally followed by punctuation): its capitals stay together ("Henry VIII").
+std::vector<bool> romanNumeralBytes(const std::string& text) {
+    std::vector<bool> roman(text.size(), false);
+    size_t i = 0;
+    while (i < text.size()) {
+        if (text[i] == ' ') {
+            ++i;
+            continue;
+        }
+        const size_t start = i;
+        while (i < text.size() && text[i] != ' ') ++i;
+        size_t end = i;
+        while (end > start && std::strchr(".,;:!?", text[end - 1]) != nullptr) --end;
+        bool numeral = end - start >= 2;
+        for (size_t k = start; numeral && k < end; ++k) numeral = text[k] == 'I' || text[k] == 'V' || text[k] == 'X';
+        if (numeral) std::fill(roman.begin() + static_cast<std::ptrdiff_t>(start), roman.begin() + static_cast<std::ptrdiff_t>(end), true);
+    }
+    return roman;
 }
 
 }  // namespace
@@ -128,6 +152,11 @@ SSMLInfoStruct* align_length(const std::string& from, const std::string& to, int
 }
 
 void ReplaceStringInPlace(std::string& text, std::string from, std::string to, SSMLInfoStruct** list) {
+    ReplaceStringInPlaceExcept(text, from, to, list, nullptr);
+}
+
+void ReplaceStringInPlaceExcept(std::string& text, const std::string& from, const std::string& to,
+                                SSMLInfoStruct** list, KeepOccurrence keep) {
     if (from.empty()) return;
     giveUpIfMisaligned(text, list);
     SSMLInfoStruct* head = list ? *list : nullptr;
@@ -155,6 +184,17 @@ void ReplaceStringInPlace(std::string& text, std::string from, std::string to, S
             cur = next;
         }
         if (at == std::string::npos) break;
+        if (keep && keep(text, at)) {
+            // This occurrence stays, with its nodes.
+            out += from;
+            for (size_t k = 0; k < la && cur; ++k) {
+                SSMLInfoStruct* next = cur->next;
+                keepNode(cur);
+                cur = next;
+            }
+            pos = at + la;
+            continue;
+        }
         out += to;
         SSMLInfoStruct* lastOfStretch = nullptr;
         for (size_t k = 0; k < la && cur; ++k) {
@@ -180,13 +220,14 @@ void ReplaceStringInPlace(std::string& text, std::string from, std::string to, S
 
 std::string split_upper_letter(const std::string& text, SSMLInfoStruct* list) {
     if (text.size() <= 1) return text;
+    const std::vector<bool> roman = romanNumeralBytes(text);
     std::string out;
     out.reserve(text.size() * 2);
     SSMLInfoStruct* node = list;
     for (size_t i = 1; i < text.size(); ++i) {
         if (node) node = node->next;
         out += text[i - 1];
-        if (isUpper(text[i - 1]) && isUpper(text[i])) {
+        if (isUpper(text[i - 1]) && isUpper(text[i]) && !roman[i]) {
             out += ' ';
             if (node) {
                 SSMLInfoStruct* c = copyNode(node);

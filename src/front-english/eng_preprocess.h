@@ -11,6 +11,11 @@ std::string half(const std::string& text);
 std::string filter_noeng(const std::string& text, SSMLInfoStruct** list);
 SSMLInfoStruct* align_length(const std::string& from, const std::string& to, int pos, SSMLInfoStruct* list);
 void ReplaceStringInPlace(std::string& text, std::string from, std::string to, SSMLInfoStruct** list);
+// True for an occurrence (at byte `at` of the text) that a replacement leaves as it is.
+using KeepOccurrence = bool (*)(const std::string& text, size_t at);
+// ReplaceStringInPlace, except that the occurrences for which `keep` holds stay (a null `keep` keeps none).
+void ReplaceStringInPlaceExcept(std::string& text, const std::string& from, const std::string& to,
+                                SSMLInfoStruct** list, KeepOccurrence keep);
 std::string split_upper_letter(const std::string& text, SSMLInfoStruct* list);
 std::string str2lower(const std::string& text);
 bool is_upper_and_size_eq_2(const std::string& word);

@@ -8,11 +8,26 @@ namespace {
 enum Form : unsigned char { kPlain = 1, kSsml = 2, kBoth = 3 };
 enum Cond : unsigned char { kAlways, kArticleA, kNumberBlank, kNumberDirect, kDigitMm };
 
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// A colon between digits is part of a time ("10:30").
+bool colonInTime(const std::string& text, size_t at) {
+    return at > 0 && at + 1 < text.size() && isDigit(text[at - 1]) && isDigit(text[at + 1]);
+}
+
+// A dash before a digit joins a range or a telephone number ("10-20", "555-0199") after a digit, and
+// is a minus sign ("-5") at the start of a word.
+bool dashInNumber(const std::string& text, size_t at) {
+    if (at + 1 >= text.size() || !isDigit(text[at + 1])) return false;
+    return at == 0 || isDigit(text[at - 1]) || text[at - 1] == ' ';
+}
+
 struct Row {
     const char* from;
     const char* to;
     Form form;
     Cond cond;
+    KeepOccurrence keep = nullptr;  // occurrences left in place: the number readings need them
 };
 
 // Name rows are marked by their comment; the rest respell words, punctuation and symbols.
@@ -62,7 +77,7 @@ const Row kRows[] = {
     {"Sunday", "Sundday", kBoth, kAlways},
     {"January", "Janyoury", kBoth, kAlways},
     {"February", "Febyoury", kBoth, kAlways},
-    {":", " : ", kBoth, kAlways},
+    {":", " : ", kBoth, kAlways, colonInTime},
     {"PHDs", "P H diss", kBoth, kAlways},
     {"NIKON", "nikon", kBoth, kAlways},              // name: brand, all capitals
     {"LEGO", "lego", kBoth, kAlways},                // name: brand, all capitals
@@ -71,7 +86,7 @@ const Row kRows[] = {
     {"hmm", "enm", kBoth, kAlways},
     {"~", " ", kBoth, kAlways},
     {"Zhou", " joe ", kBoth, kAlways},               // name: person
-    {"-", " ", kBoth, kAlways},
+    {"-", " ", kBoth, kAlways, dashInNumber},
     {"HONDA", "honda", kBoth, kAlways},              // name: brand, all capitals
     {"WeChat", "we chat", kBoth, kAlways},           // name: brand, run together
     {"PayPal", "pay pal", kBoth, kAlways},           // name: brand, run together
@@ -103,7 +118,7 @@ void applyRows(std::string& text, char mode, SSMLInfoStruct** list, bool ssml) {
     const Form form = ssml ? kSsml : kPlain;
     for (const Row& r : kRows) {
         if (!(r.form & form) || !holds(r, text, mode, ssml)) continue;
-        ReplaceStringInPlace(text, r.from, r.to, list);
+        ReplaceStringInPlaceExcept(text, r.from, r.to, list, r.keep);
     }
 }
 

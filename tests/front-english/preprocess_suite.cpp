@@ -79,6 +79,15 @@ TEST(Preprocess, ReplaceKeepsTheListAligned) {
             EXPECT_EQ(tags(a.l), tags(h.l)) << c.text;
         }
     }
+    // Occurrences that the rule keeps stay with their own nodes.
+    {
+        std::string t = "1-2 a-b";
+        ListHolder k{tagged(t.size())};
+        ReplaceStringInPlaceExcept(t, "-", " - ", &k.l,
+                                   [](const std::string& x, size_t at) { return at > 0 && x[at - 1] == '1'; });
+        EXPECT_EQ(t, "1-2 a - b");
+        EXPECT_EQ(tags(k.l), "0,1,2,3,4,5,5,5,6");
+    }
     std::string text = "abc";
     SSMLInfoStruct* wrong = tagged(2);
     ReplaceStringInPlace(text, "zz", "y", &wrong);
@@ -145,6 +154,7 @@ TEST(Respelling, PlainForm) {
         {"Monday January monday", "Mondday Janyoury monday"},
         {"Q&A", " Q and ae "},
         {"FBI", "FBI"},
+        {"at 10:30, 3-4 -2 a-b c:d", "at 10:30, 3-4 -2 a b c : d"},
         {"MY APP", "MY  app "},
     };
     for (const auto& [in, out] : cases) {
@@ -170,7 +180,11 @@ TEST(Respelling, SsmlFormKeepsTheList) {
         {"FBI on Monday", 'c', "F B I on Mondday"},
         {"\xEF\xBC\xA1\xE4\xB8\xAD-b", 'c', "A b"},
         {"APP & DATA", 'c', "A P P  and  D A T A"},
-        {"It's 10:30", 'e', "Its 10 : 30"},
+        {"It's 10:30", 'e', "Its 10:30"},
+        // Numbers keep their colons and dashes; other colons and dashes are spaced out as before.
+        {"Note: pages 10-20, call 555-0199, -5 degrees, x-ray", 'e',
+         "Note :  pages 10-20, call 555-0199, -5 degrees, x ray"},
+        {"Henry VIII and XIV. but IBM", 'e', "Henry VIII and XIV. but I B M"},
     };
     for (const Case& c : cases) {
         std::string t = c.text;
