@@ -13,3 +13,5 @@ if(TARGET net_config_test AND TARGET netwriter)
   target_compile_definitions(net_config_test PRIVATE NETWRITER_PATH="$<TARGET_FILE:netwriter>")
   add_dependencies(net_config_test netwriter)
 endif()
+# The int8 products on laid-out weights and the LSTM block road.
+tts_add_gtest(net_int8_block_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/net_int8_block_test.cpp LIBS tts_inference tts_writers)
