@@ -12,9 +12,9 @@
 namespace e2efuzz {
 
 int dictionaryContentInput(const std::uint8_t* data, std::size_t size, char language, const char* text) {
-    // A refused load writes one line; the analysers write theirs to standard output.
-    static const bool quiet =
-        std::freopen("/dev/null", "w", stderr) != nullptr && std::freopen("/dev/null", "w", stdout) != nullptr;
+    // The analysers' lines (standard output); a refused load's one line stays on standard error beside
+    // the fuzzer's reports.
+    static const bool quiet = std::freopen("/dev/null", "w", stdout) != nullptr;
     (void)quiet;
     std::vector<char> frame(ZSTD_compressBound(size));
     const std::size_t n = ZSTD_compress(frame.data(), frame.size(), data, size, 1);
