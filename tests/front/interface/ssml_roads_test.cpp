@@ -1,7 +1,7 @@
-// SSML on every road into the English front end: the Mandarin driver of English voices (lang 'e') and
-// of Mandarin and HMM voices (lang 'c'; both voice kinds hold the same driver and pass it their
-// language), and the English front end alone without a front model. Markup is never read; elements
-// that set nothing pass their text through.
+// SSML on every road into the English front end: the front end that neural and HMM voices hold (the
+// Mandarin driver, given the voice's language: 'e' for English voices, 'c' for Mandarin ones), and
+// the English front end alone without a front model. Markup is never read; elements that set nothing
+// pass their text through.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,7 @@
 
 #include "front-english/eng_entry.h"
 #include "front/interface/english_text.h"
+#include "front/interface/front_end.h"
 #include "front/interface/fragments.h"
 #include "front/interface/interface.h"
 #include "small_front_model.h"
@@ -51,9 +52,19 @@ protected:
     void SetUp() override {
         ta_ = std::make_unique<text_analyzer>(model_.data(), static_cast<long>(model_.size()), nullptr);
         ASSERT_TRUE(ta_->ok());
+        // The front end object that neural and HMM voices hold, called with the voice's language.
+        voiceFront_ = front::makeMandarinFrontEnd(tts::Cursor(model_.data(), model_.size()));
+        ASSERT_NE(voiceFront_, nullptr);
+        auto voice = [this](char lang) {
+            return [this, lang](const std::string& t) {
+                std::vector<std::string> labels;
+                voiceFront_->analyze(t, lang, labels);
+                return labels;
+            };
+        };
         roads_ = {
-            {"driver, English voice", [this](const std::string& t) { return driver(t, 'e'); }},
-            {"driver, Mandarin or HMM voice", [this](const std::string& t) { return driver(t, 'c'); }},
+            {"voice front end, English voice", voice('e')},
+            {"voice front end, Mandarin voice", voice('c')},
             {"English front end alone", englishAlone},
         };
     }
@@ -67,6 +78,7 @@ protected:
 
     const std::vector<char> model_ = small_model::frontModel(false);
     std::unique_ptr<text_analyzer> ta_;
+    std::unique_ptr<tts::FrontEnd> voiceFront_;
     std::vector<Road> roads_;
 };
 
