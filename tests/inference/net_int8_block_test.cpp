@@ -2,10 +2,13 @@
 // per-step road: the same bits for every shape, batch, call split and scale case.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
+#include <limits>
 #include <random>
 
 #include "inference/cpu-layers/LstmLayer.h"
+#include "inference/cpu-layers/kernels_elementwise.h"
 #include "inference/cpu-layers/kernels_int8.h"
 #include "inference/cpu-layers/kernels_int8_packed.h"
 #include "net_test_util.h"
@@ -109,6 +112,28 @@ TEST(Int8Packed, RefusesEmptyShapes) {
     EXPECT_FALSE(p.pack(w, 1, 0, 1));
     EXPECT_FALSE(p.pack(nullptr, 1, 1, 1));
     EXPECT_TRUE(p.empty());
+}
+
+TEST(Int8Block, LogisticRangeEqualsTheScalarFunction) {
+    // Bit patterns spread over all floats (both signs, denormals, infinities, NaNs), the clamp
+    // edges and a length that leaves a scalar tail.
+    std::vector<float> x;
+    for (uint64_t u = 0; u <= 0xFFFFFFFFull; u += 4099) {
+        const uint32_t b = static_cast<uint32_t>(u);
+        float f;
+        std::memcpy(&f, &b, 4);
+        x.push_back(f);
+    }
+    for (float f : {0.0f, -0.0f, 1.0f, -1.0f, 87.9f, -87.9f, 88.7f, -88.7f, std::numeric_limits<float>::infinity(),
+                    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+                    std::numeric_limits<float>::denorm_min(), 1065353216.0f / 12102203.0f})
+        x.push_back(f);
+    std::vector<float> got(x);
+    tts::kernels::fastLogisticRange(got.data(), static_cast<int>(got.size()));
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float want = tts::kernels::fastLogistic(x[i]);
+        ASSERT_EQ(std::memcmp(&got[i], &want, 4), 0) << "x = " << x[i] << " at " << i;
+    }
 }
 
 // Runs rows through a layer of the bytes on the block road and, with its laid-out weights dropped,

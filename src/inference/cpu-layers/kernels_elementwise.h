@@ -20,6 +20,9 @@ constexpr int kParallelMinItemsCheap = 1 << 16;
 // The fast logistic 1 / (1 + exp(-x)): a bit-level exp approximation; exact 0.5 at 0, exact 0 and 1
 // far out, 0 for a NaN.
 float fastLogistic(float x);
+// x[i] = fastLogistic(x[i]) for i < n on the calling thread, eight lanes at a time where the
+// processor has AVX2 (the same bits as the scalar function).
+void fastLogisticRange(float* x, int n);
 
 // The same kernels always on an OpenMP team, whatever the size (tests and benchmarks compare the two).
 namespace team {
