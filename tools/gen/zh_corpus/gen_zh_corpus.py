@@ -1,0 +1,317 @@
+#!/usr/bin/env python3
+"""Builds the Mandarin sentence corpus of the front-end trainers from Debian's Chinese documentation.
+
+Sources (Debian packages, fetched with `apt-get download` and unpacked with `dpkg-deb -x` into a
+temporary folder, never installed; pass --from DIR to read an already unpacked tree instead):
+
+  libreoffice-help-zh-cn   help pages of the office suite (MPL-2.0)
+  debian-reference-zh-cn   Debian's reference manual in Chinese (GPL-2+)
+  manpages-zh              manual pages in simplified Chinese, usr/share/man/zh_CN only (GFDL-1.2+)
+  fortunes-zh              the modern fortune file "chinese" (poetry files left out; public domain)
+
+Cleaning: paragraphs of the HTML pages (<p> elements, tags dropped, entities decoded), of the manual
+pages (roff requests and font escapes dropped, text lines joined) and of the fortunes (a fortune's
+lines joined, colour escapes and attribution lines dropped). A paragraph's line breaks are joined
+without a blank between two Chinese characters and with one otherwise; white space is collapsed. Each
+paragraph is split after 。！？ and a sentence is kept when it is 6 to 120 characters long, ends in
+one of them, holds no URL, path, tab or roff escape, has at least 4 Han characters and at least 60% of
+its non-blank characters are Han characters or Chinese punctuation. Duplicates are dropped, keeping the
+first in source order (packages in the order above, files in path order).
+
+Held-out part: a sentence whose MD5 digest (of its UTF-8 bytes) ends in a byte below 26 (one in ten)
+is held out; trainers never read it. The split depends on the sentence alone, so it stays stable when
+sources change.
+
+Outputs (committed, tools/gen/zh_corpus/data/): train.txt.zst, heldout.txt.zst (one sentence per
+line, each file one zstd frame, level 19), SOURCES.md (counts and package versions).
+
+  --check  regenerate and compare with the committed files (exit 1 on a difference, 77 when the
+           packages cannot be fetched or zstd is missing).
+"""
+import gzip
+import hashlib
+import html
+import os
+import re
+import shutil
+import subprocess
+import sys
+import tempfile
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+OUT_DIR = os.path.join(HERE, "data")
+GENERATOR = "tools/gen/zh_corpus/gen_zh_corpus.py"
+PACKAGES = ["libreoffice-help-zh-cn", "debian-reference-zh-cn", "manpages-zh", "fortunes-zh"]
+LICENCES = {
+    "libreoffice-help-zh-cn": "MPL-2.0",
+    "debian-reference-zh-cn": "GPL-2+",
+    "manpages-zh": "GFDL-1.2+",
+    "fortunes-zh": "public domain",
+}
+
+P_RE = re.compile(r"<p\b[^>]*>(.*?)(?=</p>|<p\b|</div>|<div\b|<h\d|</td>|</li>)", re.S | re.I)
+TAG_RE = re.compile(r"<[^>]*>")
+SKIP_RE = re.compile(r'class="switch(inline)?"')
+BAD_RE = re.compile(r"(https?:|www\.|ftp:|\t|[A-Za-z]:\\|/usr/|/etc/|/var/|~/|\.html|\.xml|\$\[|%PRODUCT"
+                    r"|\\f|\\\(|\\\*|\\-|@)")
+SPLIT_RE = re.compile(r"(?<=[。！？])")
+ANSI_RE = re.compile(r"\x1b\[[0-9;]*m")
+ROFF_ESC_RE = re.compile(r"\\f(\[[^]]*\]|\(..|.)|\\s[+-]?\d+|\\&|\\e|\\ |\\\||\\\^|\\c")
+FINAL = "。！？"
+ZH_PUNCT = set("，。！？；：、“”‘’（）《》〈〉「」『』—…·")
+
+
+def is_han(c):
+    o = ord(c)
+    return 0x4E00 <= o <= 0x9FFF or 0x3400 <= o <= 0x4DBF or 0xF900 <= o <= 0xFAFF
+
+
+class MissingSource(Exception):
+    pass
+
+
+def keep(s):
+    if not 6 <= len(s) <= 120 or s[-1] not in FINAL or BAD_RE.search(s):
+        return False
+    chars = [c for c in s if not c.isspace()]
+    han = sum(1 for c in chars if is_han(c))
+    good = han + sum(1 for c in chars if c in ZH_PUNCT)
+    return han >= 4 and 10 * good >= 6 * len(chars)
+
+
+def join_lines(lines):
+    """Joins wrapped lines: no blank between two Chinese characters, one otherwise."""
+    out = ""
+    for line in lines:
+        line = " ".join(line.split())
+        if not line:
+            continue
+        if out and not (is_han(out[-1]) or out[-1] in ZH_PUNCT) or out and not (is_han(line[0]) or line[0] in ZH_PUNCT):
+            out += " "
+        out += line
+    return out.strip()
+
+
+def html_paragraphs(text):
+    for m in P_RE.finditer(text):
+        body = m.group(1)
+        if SKIP_RE.search(body):
+            continue
+        body = html.unescape(TAG_RE.sub("", body))
+        para = join_lines(body.split("\n"))
+        if para:
+            yield para
+
+
+def man_paragraphs(text):
+    lines = []
+    for raw in text.split("\n"):
+        if raw.startswith(".") or raw.startswith("'"):
+            # A request ends the paragraph; the text of .B/.I lines belongs to it.
+            m = re.match(r"^\.(B|I|BI|BR|IR|RB|RI|IB)\s+(.*)$", raw)
+            if m:
+                lines.append(m.group(2).replace('"', ""))
+                continue
+            if lines:
+                yield join_lines(lines)
+                lines = []
+            continue
+        raw = ROFF_ESC_RE.sub("", raw)
+        if not raw.strip():
+            if lines:
+                yield join_lines(lines)
+                lines = []
+            continue
+        lines.append(raw)
+    if lines:
+        yield join_lines(lines)
+
+
+def fortune_paragraphs(text):
+    for fortune in text.split("\n%\n"):
+        lines = []
+        for raw in fortune.split("\n"):
+            raw = ANSI_RE.sub("", raw)
+            if raw.strip().startswith("--") or raw.strip().startswith("——"):
+                continue
+            if not raw.strip():
+                if lines:
+                    yield join_lines(lines)
+                    lines = []
+                continue
+            lines.append(raw)
+        if lines:
+            yield join_lines(lines)
+
+
+def files_under(root, suffixes):
+    found = []
+    for dirpath, dirnames, filenames in os.walk(root):
+        dirnames.sort()
+        for name in sorted(filenames):
+            if name.endswith(suffixes):
+                found.append(os.path.join(dirpath, name))
+    return sorted(found)
+
+
+def read_text(path):
+    opener = gzip.open if path.endswith(".gz") else open
+    with opener(path, "rb") as f:
+        return f.read().decode("utf-8", errors="replace")
+
+
+def package_paragraphs(tree, pkg):
+    share = os.path.join(tree, "usr", "share")
+    if pkg == "libreoffice-help-zh-cn":
+        root = os.path.join(share, "libreoffice", "help", "zh-CN")
+        paths, reader = files_under(root, (".html",)), html_paragraphs
+    elif pkg == "debian-reference-zh-cn":
+        root = os.path.join(share, "debian-reference")
+        paths, reader = files_under(root, (".zh-cn.html",)), html_paragraphs
+    elif pkg == "manpages-zh":
+        root = os.path.join(share, "man", "zh_CN")
+        paths, reader = files_under(root, (".gz",)), man_paragraphs
+    else:
+        root = os.path.join(share, "games", "fortunes")
+        paths = [p for p in [os.path.join(root, "chinese.u8"), os.path.join(root, "chinese")]
+                 if os.path.isfile(p)][:1]
+        reader = fortune_paragraphs
+    if not paths:
+        raise MissingSource("files of " + pkg + " under " + root)
+    for path in paths:
+        for para in reader(read_text(path)):
+            yield para
+
+
+def held_out(sentence):
+    return hashlib.md5(sentence.encode("utf-8")).digest()[-1] < 26
+
+
+def package_version(tree, pkg):
+    for name in ("changelog.Debian.gz", "changelog.gz"):
+        path = os.path.join(tree, "usr", "share", "doc", pkg, name)
+        if os.path.isfile(path):
+            with gzip.open(path, "rt", encoding="utf-8", errors="replace") as f:
+                m = re.search(r"\(([^)]*)\)", f.readline())
+            return m.group(1) if m else "unknown"
+    return "unknown"
+
+
+def collect(tree):
+    seen = set()
+    per_pkg = {}
+    train, held = [], []
+    for pkg in PACKAGES:
+        n = 0
+        for para in package_paragraphs(tree, pkg):
+            for s in SPLIT_RE.split(para):
+                s = s.strip()
+                if s and s not in seen and keep(s):
+                    seen.add(s)
+                    n += 1
+                    (held if held_out(s) else train).append(s)
+        per_pkg[pkg] = n
+    return train, held, per_pkg
+
+
+def zstd_bytes(text):
+    if shutil.which("zstd") is None:
+        raise MissingSource("the zstd command (Debian package zstd)")
+    r = subprocess.run(["zstd", "-q", "-19", "-c", "--no-check"], input=text.encode("utf-8"),
+                       stdout=subprocess.PIPE, check=True)
+    return r.stdout
+
+
+SOURCES_MD = """\
+# Mandarin sentence corpus
+
+Written by {gen}; do not edit. One sentence per line, UTF-8, each file one zstd frame.
+
+| file | sentences |
+|---|---|
+| train.txt.zst | {train} |
+| heldout.txt.zst | {held} (never trained on) |
+
+| Debian package | version | sentences kept | licence |
+|---|---|---|---|
+{rows}
+
+Changes: markup, roff requests and escapes, colour escapes and attribution lines removed, wrapped
+lines joined, white space collapsed, paragraphs cut into sentences, duplicates dropped; the wording
+is unchanged.
+"""
+
+
+def render(tree):
+    train, held, per_pkg = collect(tree)
+    rows = "\n".join("| %s | %s | %d | %s |" % (p, package_version(tree, p), per_pkg[p], LICENCES[p])
+                     for p in PACKAGES)
+    return {
+        "train.txt.zst": "".join(s + "\n" for s in train),
+        "heldout.txt.zst": "".join(s + "\n" for s in held),
+        "SOURCES.md": SOURCES_MD.format(gen=GENERATOR, train=len(train), held=len(held), rows=rows),
+    }
+
+
+def unpack_packages(tmp):
+    if shutil.which("apt-get") is None or shutil.which("dpkg-deb") is None:
+        raise MissingSource("apt-get and dpkg-deb")
+    tree = os.path.join(tmp, "tree")
+    for pkg in PACKAGES:
+        r = subprocess.run(["apt-get", "download", pkg], cwd=tmp, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        if r.returncode != 0:
+            raise MissingSource("Debian package " + pkg + " (apt-get download failed)")
+    for name in sorted(os.listdir(tmp)):
+        if name.endswith(".deb"):
+            subprocess.run(["dpkg-deb", "-x", os.path.join(tmp, name), tree], check=True)
+    return tree
+
+
+def decompress(path):
+    r = subprocess.run(["zstd", "-q", "-d", "-c", path], stdout=subprocess.PIPE, check=True)
+    return r.stdout.decode("utf-8")
+
+
+def main():
+    args = sys.argv[1:]
+    check = "--check" in args
+    source = args[args.index("--from") + 1] if "--from" in args else None
+    try:
+        if source:
+            files = render(source)
+        else:
+            with tempfile.TemporaryDirectory() as tmp:
+                files = render(unpack_packages(tmp))
+        if shutil.which("zstd") is None:
+            raise MissingSource("the zstd command (Debian package zstd)")
+    except MissingSource as e:
+        print("skipped: missing %s" % e)
+        return 77 if check else 1
+    if check:
+        differ = []
+        for name, text in sorted(files.items()):
+            path = os.path.join(OUT_DIR, name)
+            if not os.path.isfile(path):
+                differ.append(name)
+            elif name.endswith(".zst"):
+                if decompress(path) != text:
+                    differ.append(name)
+            elif open(path, "rb").read() != text.encode("utf-8"):
+                differ.append(name)
+        if differ:
+            print("differs from the committed files: " + ", ".join(differ))
+            return 1
+        print("committed corpus matches its sources")
+        return 0
+    os.makedirs(OUT_DIR, exist_ok=True)
+    for name, text in sorted(files.items()):
+        data = zstd_bytes(text) if name.endswith(".zst") else text.encode("utf-8")
+        with open(os.path.join(OUT_DIR, name), "wb") as f:
+            f.write(data)
+    print(files["SOURCES.md"])
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
