@@ -48,6 +48,7 @@ class LatticeImpl : public Lattice {
   }
 
   void clear() override {
+    keep_alive_.reset();
     allocator_->free();
     if (ostrs_) ostrs_->clear();
     begin_nodes_.clear();
@@ -169,6 +170,7 @@ class LatticeImpl : public Lattice {
 
   const char* what() const override { return what_.c_str(); }
   void set_what(const char* str) override { what_ = str ? str : ""; }
+  void keep_alive(std::shared_ptr<const void> owner) override { keep_alive_ = std::move(owner); }
 
  private:
   static constexpr double kDefaultTheta = 0.75;
@@ -250,6 +252,7 @@ class LatticeImpl : public Lattice {
   std::unique_ptr<NodeAllocator> allocator_;
   std::string result_text_;
   std::string result_sentence_;
+  std::shared_ptr<const void> keep_alive_;
 };
 
 void LatticeImpl::set_result(const char* result) {

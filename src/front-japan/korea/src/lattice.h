@@ -72,6 +72,9 @@ class Lattice {
   virtual void set_result(const char* result) = 0;
   virtual const char* what() const = 0;
   virtual void set_what(const char* str) = 0;
+  // Keeps `owner` (what the nodes point into: the search object and its images) alive until the next
+  // set_sentence(), clear() or deletion, so that a result outlives a swap of its model's search.
+  virtual void keep_alive(std::shared_ptr<const void> owner) = 0;
 
   static Lattice* create();
 };

@@ -233,21 +233,31 @@ class TaggerImpl : public Tagger {
 
 }  // namespace
 
+struct ModelImpl::Search {
+  std::shared_ptr<const ImageSet> images;
+  Viterbi viterbi;
+};
+
 ModelImpl::ModelImpl(const Profile& profile, std::shared_ptr<const ImageSet> images)
-    : profile_(&profile),
-      images_(images ? std::move(images) : current_images(profile.language)),
-      viterbi_(std::make_unique<Viterbi>()),
-      writer_(std::make_unique<Writer>()) {}
+    : profile_(&profile), search_(std::make_shared<Search>()), writer_(std::make_unique<Writer>()) {
+  search_->images = images ? std::move(images) : current_images(profile.language);
+}
 
 ModelImpl::~ModelImpl() = default;
 
+const std::shared_ptr<const ImageSet>& ModelImpl::images() const {
+  static const std::shared_ptr<const ImageSet> none;
+  return search_ ? search_->images : none;
+}
+
 bool ModelImpl::open(const Param& param) {
-  if (!images_) {
+  if (!search_ || !search_->images) {
     KrsetGlobalError(profile_->no_images);
     return false;
   }
-  if (!(writer_->open(param) && viterbi_->open(param, images_->images()))) {
-    std::string error = viterbi_->what();
+  Viterbi& viterbi = search_->viterbi;
+  if (!(writer_->open(param) && viterbi.open(param, search_->images->images()))) {
+    std::string error = viterbi.what();
     if (!error.empty()) error += ' ';
     error += writer_->what();
     KrsetGlobalError(error.c_str());
@@ -277,18 +287,20 @@ bool ModelImpl::open(const char* arg) {
 }
 
 const Krmecab_dictionary_info_t* ModelImpl::dictionary_info() const {
-  return viterbi_ && viterbi_->tokenizer() ? viterbi_->tokenizer()->dictionary_info() : nullptr;
+  const NodeTokenizer* tokenizer = search_ ? search_->viterbi.tokenizer() : nullptr;
+  return tokenizer ? tokenizer->dictionary_info() : nullptr;
 }
 
 int ModelImpl::transition_cost(std::uint16_t rcAttr, std::uint16_t lcAttr) const {
-  const Connector* connector = viterbi_ ? viterbi_->connector() : nullptr;
+  const Connector* connector = search_ ? search_->viterbi.connector() : nullptr;
   if (!connector || rcAttr >= connector->left_size() || lcAttr >= connector->right_size()) return 0;
   return connector->transition_cost(rcAttr, lcAttr);
 }
 
 Krmecab_node_t* ModelImpl::lookup(const char* begin, const char* end, Lattice* lattice) const {
-  if (!viterbi_ || !viterbi_->tokenizer() || !lattice) return nullptr;
-  return viterbi_->tokenizer()->lookup<false>(begin, end, lattice->allocator(), lattice);
+  const NodeTokenizer* tokenizer = search_ ? search_->viterbi.tokenizer() : nullptr;
+  if (!tokenizer || !lattice) return nullptr;
+  return tokenizer->lookup<false>(begin, end, lattice->allocator(), lattice);
 }
 
 Tagger* ModelImpl::createTagger() const {
@@ -326,23 +338,28 @@ bool ModelImpl::swap(Model* model) {
     KrsetGlobalError("Passed model is not available");
     return false;
   }
-  std::unique_ptr<Viterbi> old;
-  std::shared_ptr<const ImageSet> old_images;
+  std::shared_ptr<Search> old;
   {
     WriteLock lock(lock_word_, writers_waiting_);
-    old = std::move(viterbi_);
-    old_images = std::move(images_);
-    viterbi_ = std::move(other->viterbi_);
-    images_ = other->images_;
+    old = std::move(search_);
+    search_ = std::move(other->search_);
     request_type_ = other->request_type_;
     theta_ = other->theta_;
   }
-  return true;  // the old search object, then `other`, go here
+  // The old search object goes here (or with the last lattice that still holds a result of it),
+  // then `other`.
+  return true;
 }
 
 bool ModelImpl::analyze(Lattice* lattice) const {
-  ReadLock lock(lock_word_, writers_waiting_);
-  return viterbi_ && viterbi_->analyze(lattice);
+  std::shared_ptr<Search> search;
+  {
+    ReadLock lock(lock_word_, writers_waiting_);
+    search = search_;
+    if (!search || !search->viterbi.analyze(lattice)) return false;
+  }
+  lattice->keep_alive(std::move(search));
+  return true;
 }
 
 const char* Model::version() { return VERSION; }

@@ -90,7 +90,7 @@ class ModelImpl : public Model {
   bool open(const Param& param);
   bool open(int argc, char** argv);
   bool open(const char* arg);
-  bool is_available() const { return viterbi_ && writer_; }
+  bool is_available() const { return search_ && writer_; }
 
   const Krmecab_dictionary_info_t* dictionary_info() const override;
   int transition_cost(std::uint16_t rcAttr, std::uint16_t lcAttr) const override;
@@ -102,16 +102,17 @@ class ModelImpl : public Model {
   int request_type() const { return request_type_; }
   double theta() const { return theta_; }
   const Profile& profile() const { return *profile_; }
-  const std::shared_ptr<const ImageSet>& images() const { return images_; }
+  const std::shared_ptr<const ImageSet>& images() const;
   const Writer* writer() const { return writer_.get(); }
 
-  // Runs the search on the lattice under the read lock.
+  // Runs the search on the lattice under the read lock; the lattice keeps the search object it used.
   bool analyze(Lattice* lattice) const;
 
  private:
+  struct Search;  // the search object with the image set it reads, shared with the lattices it filled
+
   const Profile* profile_;
-  std::shared_ptr<const ImageSet> images_;
-  std::unique_ptr<Viterbi> viterbi_;
+  std::shared_ptr<Search> search_;
   std::unique_ptr<Writer> writer_;
   int request_type_ = MECAB_ONE_BEST;
   double theta_ = 0.0;

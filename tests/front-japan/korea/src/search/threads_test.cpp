@@ -16,11 +16,15 @@ namespace {
 
 using namespace KrMeCab;
 
+// The results are written after the read lock is released: they must outlive a swap of the search
+// object (the sentence-end format prints the feature that the search object holds).
 TEST(KrsearchThreads, TaggersWhileTheSearchIsSwapped) {
   KRSEARCH_TINY_SET(set);
-  auto model = krsearch_test::open_model(set);
+  const std::vector<std::string> args = {"-F", "%m\\t%H\\n", "-E", "EOS %H\\n"};
+  auto model = krsearch_test::open_model(set, args);
   ASSERT_TRUE(model);
-  const std::string expected = "학교\tNNG,*,T\n에\tJKB,*,F\n가다\tVV,*,F\nEOS\n";
+  const std::string expected =
+      "학교\tNNG,*,T\n에\tJKB,*,F\n가다\tVV,*,F\nEOS BOS/EOS,*,*,*,*,*,*,*\n";
   std::atomic<bool> stop{false};
   std::atomic<int> wrong{0};
   std::vector<std::thread> readers;
@@ -35,7 +39,7 @@ TEST(KrsearchThreads, TaggersWhileTheSearchIsSwapped) {
   }
   std::thread swapper([&] {
     while (!stop) {
-      auto other = krsearch_test::open_model(set);
+      auto other = krsearch_test::open_model(set, args);
       if (!other || !model->swap(other.release())) ++wrong;
     }
   });
