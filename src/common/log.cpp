@@ -4,6 +4,8 @@
 #include <cstring>
 #include <string>
 
+#include <unistd.h>
+
 int sg_log_level = 0;
 
 namespace tts::log {
@@ -19,33 +21,64 @@ const char* sourcePath(const char* file) {
 
 namespace {
 
-void emit(const char* prefixFmt, const char* file, const char* func, int line, const char* fmt, va_list ap) {
-    char head[512];
-    std::snprintf(head, sizeof head, prefixFmt, sourcePath(file), func ? func : "", line);
+std::string format(const char* fmt, va_list ap) {
+    if (!fmt) return std::string();
     va_list copy;
     va_copy(copy, ap);
     const int n = std::vsnprintf(nullptr, 0, fmt, copy);
     va_end(copy);
-    std::string out(head);
-    if (n > 0) {
-        std::string body(static_cast<size_t>(n) + 1, '\0');
-        std::vsnprintf(&body[0], body.size(), fmt, ap);
-        body.resize(static_cast<size_t>(n));
-        out += body;
-    }
-    out += '\n';
-    std::fwrite(out.data(), 1, out.size(), stdout);
-    std::fflush(stdout);
+    if (n <= 0) return std::string();
+    std::string body(static_cast<size_t>(n) + 1, '\0');
+    std::vsnprintf(&body[0], body.size(), fmt, ap);
+    body.resize(static_cast<size_t>(n));
+    return body;
 }
+
+void write(const std::string& line) {
+    std::fwrite(line.data(), 1, line.size(), stderr);
+    std::fflush(stderr);
+}
+
+bool stderrIsTerminal() { return ::isatty(STDERR_FILENO) == 1; }
 
 }  // namespace
 
+std::string progressLine(const char* file, const char* func, int line, std::string_view message, bool colour) {
+    const std::string number = std::to_string(line);
+    std::string out;
+    out.reserve(message.size() + 96);
+    out += colour ? "\033[1;32m" : "";
+    out += sourcePath(file);
+    out += colour ? "\033[0m,\033[1;31m" : ",";
+    out += func ? func : "";
+    out += colour ? "()\033[0m,\033[1;33m" : "(),";
+    out += number;
+    out += colour ? "\033[0m: " : ": ";
+    out += message;
+    out += '\n';
+    return out;
+}
+
+std::string verboseLine(const char* file, const char* func, int line, std::string_view message) {
+    std::string out(sourcePath(file));
+    out += ',';
+    out += func ? func : "";
+    out += "(),";
+    out += std::to_string(line);
+    out += ':';
+    out += message;
+    out += '\n';
+    return out;
+}
+
 void vprogress(const char* file, const char* func, int line, const char* fmt, va_list ap) {
-    emit("\033[1;32m%s\033[0m,\033[1;31m%s()\033[0m,\033[1;33m%d\033[0m: ", file, func, line, fmt, ap);
+    if (!progressOn()) return;
+    write(progressLine(file, func, line, format(fmt, ap), stderrIsTerminal()));
 }
 
 void vverbose(const char* file, const char* func, int line, const char* fmt, va_list ap) {
-    emit("%s,%s(),%d:", file, func, line, fmt, ap);
+    if (!verboseOn()) return;
+    write(verboseLine(file, func, line, format(fmt, ap)));
 }
 
 void progress(const char* file, const char* func, int line, const char* fmt, ...) {
@@ -56,7 +89,6 @@ void progress(const char* file, const char* func, int line, const char* fmt, ...
 }
 
 void verbose(const char* file, const char* func, int line, const char* fmt, ...) {
-    if (!verboseOn()) return;
     va_list ap;
     va_start(ap, fmt);
     vverbose(file, func, line, fmt, ap);

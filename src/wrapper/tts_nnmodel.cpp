@@ -122,8 +122,7 @@ bool TTSNNModel::loadModelData(const char* data, long dataLength) {
             case kPitchScale: pitchScale = asFloat(raw); break;
             case kFrameSkip:
                 frameSkip = static_cast<int32_t>(raw);
-                std::printf("frameskip %d\n", frameSkip);
-                std::fflush(stdout);
+                std::fprintf(stderr, "frameskip %d\n", frameSkip);
                 break;
             case kDirectCepstrum: directCepstrum = static_cast<int32_t>(raw) == 1; break;
             default: break;
@@ -276,8 +275,7 @@ int TTSNNModel::set_debug_file(std::string path) {
     closeDebugFile();
     FILE* f = std::fopen(path.c_str(), "ab");
     if (!f) {
-        std::printf("error open %s\n", path.c_str());
-        std::fflush(stdout);
+        std::fprintf(stderr, "error open %s\n", path.c_str());
         return -1;
     }
     debugFile_.reset(f);

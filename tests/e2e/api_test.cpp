@@ -56,11 +56,11 @@ TEST_F(BuiltVoice, ContainersCheckGoodAndOpenInBothFormsAlike) {
     // A front model where the container belongs, a missing file: a non-zero code or a null handle.
     std::vector<char> front = e2e::voiceFiles("mandarin").front;
     EXPECT_NE(checkModelFile(front.data(), static_cast<long>(front.size())), 0);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(addNewModel(e2e::voicePath("mandarin", "front").c_str(), "/nonexistent/voice.acoustic"), nullptr);
     EXPECT_EQ(addNewModel(e2e::voicePath("mandarin", "front").c_str(), e2e::voicePath("mandarin", "front").c_str()),
               nullptr);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("/nonexistent/voice.acoustic"), std::string::npos) << out;
 }
 

@@ -196,8 +196,9 @@ TEST(HtsVoiceData, NodeThatNoEarlierRecordCreatedIsReported) {
     // Record 0 is a leaf, so node -1 is never created.
     data.trees[0].nodes[0] = {-1, 1, 0};
     testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     LoadedVoice v(data);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStdout() + testing::internal::GetCapturedStderr();
     EXPECT_FALSE(v.ok);
     EXPECT_NE(out.find("node not found : -1\n"), std::string::npos);
     EXPECT_NE(out.find("read bin trees failure ... "), std::string::npos);

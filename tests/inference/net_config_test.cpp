@@ -125,9 +125,9 @@ TEST_F(ConfigDir, MultiLstmLineNamesOneFilePairPerSubLstm) {
     lstmFiles("m2", subs[2]);
     text("conf", "INPUT 3\nMULTILSTM 6 m 4 m1 5 m2\n");
     InferenceNet net, ref;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(build(net));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("multi layer"), std::string::npos);
     EXPECT_NE(log.find("integer opt 6"), std::string::npos);
     ASSERT_TRUE(nettest::load(ref, NetworkWriter(0).input(3).lstm(subs[0]).lstm(subs[1]).lstm(subs[2]).bytes()));

@@ -141,16 +141,16 @@ TEST(QuestionCompile, RecompilingAnotherSetReplacesTheOldOne) {
 
 TEST(QuestionCompile, CheckDataLooksAtTheFirstThreeOffsets) {
     auto q = std::make_unique<Questions>();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(q->check_data());  // never compiled
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("check data failed!"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("check data failed!"), std::string::npos);
 
     EXPECT_TRUE(compiled({"*-a+*"})->check_data());
     EXPECT_TRUE(compiled({"none", "*-a+*"})->check_data());
     // Compiled, but its first two questions have no pattern: reported as not compiled.
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(compiled({"none", "none", "*-a+*"})->check_data());
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("check data failed!"), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("check data failed!"), std::string::npos);
     testing::internal::CaptureStdout();
     EXPECT_FALSE(compiled({})->check_data());
     testing::internal::GetCapturedStdout();
@@ -229,9 +229,9 @@ TEST(QuestionCompile, RefusesSetsBeyondTheSixteenBitTables) {
             for (int p = 0; p < n; ++p, ++next) question += (p ? ",*" : "*") + std::to_string(c.distinct ? next : p) + "_*";
             q->questionStrings[static_cast<size_t>(k)] = question;
         }
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_EQ(q->init(), c.accepted) << c.what;
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         if (c.accepted) {
             EXPECT_EQ(q->rowSize(), 2521) << c.what;
             EXPECT_EQ(q->questionOffsets.back(), 32767) << c.what;
@@ -255,9 +255,9 @@ TEST(QuestionCompile, RefusesACountOutsideTheSlots) {
     for (int count : {-1, Questions::kMaxQuestions + 1}) {
         auto q = std::make_unique<Questions>();
         q->count = count;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         EXPECT_FALSE(q->init()) << count;
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("question set refused"), std::string::npos);
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("question set refused"), std::string::npos);
         EXPECT_TRUE(q->questionOffsets.empty());
     }
 }

@@ -160,9 +160,9 @@ TEST_F(ContainerTest, FlippedByteIsNamedByItsColumn) {
     const size_t at = 140 + information.size() + 300;  // payload byte 300, column 44
     const int stored = static_cast<signed char>(b[4 + information.size() + 44]);
     b[at] = static_cast<char>(b[at] + 1);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(checkModelFile(b.data(), static_cast<long>(b.size())), 2);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     const std::string expected = "hash check failed 44 " + std::to_string(stored) + " " +
                                  std::to_string(static_cast<signed char>(stored + 1)) + "\n";
     EXPECT_NE(out.find(expected), std::string::npos) << out;
@@ -219,12 +219,12 @@ TEST_F(ContainerTest, PathForm) {
     ASSERT_TRUE(tts::tools::writeFile(frontPath, std::vector<char>(front.begin(), front.end())));
     ASSERT_TRUE(tts::tools::writeFile(acousticPath, container(info("1.0"))));
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(addNewModel(missing.c_str(), acousticPath.c_str()), nullptr);
     EXPECT_EQ(addNewModel(frontPath.c_str(), missing.c_str()), nullptr);
     // A directory opens but cannot be read whole.
     EXPECT_EQ(addNewModel(frontPath.c_str(), dir.string().c_str()), nullptr);
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("Failed to open front model file [" + missing + "]"), std::string::npos);
     EXPECT_NE(out.find("Failed to open acoustic model file [" + missing + "]"), std::string::npos);
     EXPECT_NE(out.find("Failed to open acoustic model file [" + dir.string() + "]"), std::string::npos);

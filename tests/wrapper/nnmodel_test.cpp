@@ -54,9 +54,9 @@ TEST_F(NeuralVoiceTest, HeaderRecords) {
         {"later record wins", {{3, bitsOf(0.5f)}, {3, two}, {4, 3}, {0, two}}, 1.0f, 2.1f, 2.0f, 3, false},
     };
     for (const Case& c : cases) {
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         void* h = openNeural('c', c.header);
-        const std::string out = testing::internal::GetCapturedStdout();
+        const std::string out = testing::internal::GetCapturedStderr();
         ASSERT_NE(h, nullptr) << c.name;
         tts::TTSNNModel& v = nn(h);
         EXPECT_EQ(v.durScale, c.durScale) << c.name;

@@ -236,13 +236,13 @@ TEST_F(RealNeuralVoiceTest, DebugFileReceivesTheVocodersTraceUntilItIsTakenAway)
     // A file that cannot be opened closes the old one and switches the trace off, also for the
     // verbose log.
     const std::string missing = (dir / "no" / "such" / "trace.txt").string();
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(setDebugFile(h, missing.c_str()), -1);
     const int level = sg_log_level;
     sg_log_level = 4;
     realvoice::read(h, "sil n i h ao sil", 4096);
     sg_log_level = level;
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("error open " + missing), std::string::npos);
     EXPECT_EQ(out.find("enter push_and_get"), std::string::npos);
     EXPECT_EQ(std::filesystem::file_size(path), trace.size());
@@ -291,9 +291,9 @@ TEST_F(RealNeuralVoiceTest, TheLibrarysFrontEndTurnsMandarinAndEnglishTextIntoSp
         finalize(h);
     }
     // A front model that the driver cannot read fails the voice and names the cause.
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     void* h = realvoice::open(0, 'c', neuralData('c', {}), "LABELS");
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_EQ(h, nullptr);
     EXPECT_NE(out.find("front model cannot be read"), std::string::npos) << out;
     // Checking a container builds its voice without a front model.

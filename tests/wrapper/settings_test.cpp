@@ -163,9 +163,9 @@ TEST_F(SettingsTest, DebugFile) {
     EXPECT_EQ(all, "trace\ntrace\n");
 
     const std::string bad = "/nonexistent-dir-for-tts/debug.txt";
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_EQ(setDebugFile(nn, bad.c_str()), -1);
-    EXPECT_EQ(testing::internal::GetCapturedStdout(), "error open " + bad + "\n");
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), "error open " + bad + "\n");
     EXPECT_EQ(setDebugFile(hmm, bad.c_str()), 1);
     std::filesystem::remove(path);
 }

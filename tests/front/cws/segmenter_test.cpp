@@ -261,9 +261,9 @@ TEST(Segmenter, SsmlRecordCountMismatchFails) {
     std::vector<SSMLInfo> infos(3);
     std::vector<rnn_cws::Sentence> out;
     std::vector<std::vector<SSMLInfo>> perSentence;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(l.model->segment(text, out, infos, perSentence));
-    const std::string printed = testing::internal::GetCapturedStdout();
+    const std::string printed = testing::internal::GetCapturedStderr();
     EXPECT_NE(printed.find("WARNINIG: sysl_ssml_info length:3 is not equal to sentence length:2"), std::string::npos);
     EXPECT_TRUE(out.empty());
     std::string empty;

@@ -249,9 +249,9 @@ TEST_F(Fixture, SsmlOverrides) {
     // One record too many: the warning, the override still applies, and the length check fails.
     std::vector<Sentence> s = {{W("银行")}};
     std::vector<g2p::SsmlRecords> infos = {records({L"", L"xing2", L""})};
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(model->get_phonemes(s, infos));
-    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string out = testing::internal::GetCapturedStderr();
     EXPECT_NE(out.find("sentence_char_num : 2 is not equal to sentence_syls_ssml_info size: 3!!!\n\n"), std::string::npos);
     EXPECT_NE(out.find("check_length error"), std::string::npos);
     EXPECT_NE(out.find("src/front/g2p/g2p"), std::string::npos);

@@ -405,9 +405,9 @@ TEST(CrfSsml, BreaksAndWordElementsAdjustCodes) {
         auto s = sentence();
         auto r = records({{6, L"strong"}});
         r.pop_back();
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         m.crf->parse(s, r);
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_NE(printed.find("check_length error"), std::string::npos);
         EXPECT_EQ(s[3].boundary, 1);
     }

@@ -87,9 +87,9 @@ TEST(MaxentTN, NamesAndBrokenBlobs) {
     cases.push_back({"feature count past the end", hugeCount});
     for (const Case& k : cases) {
         MaxentModel_TN m;
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         m.load_bin(k.bytes.data(), k.bytes.size());
-        const std::string printed = testing::internal::GetCapturedStdout();
+        const std::string printed = testing::internal::GetCapturedStderr();
         EXPECT_TRUE(m.outcomes.empty()) << k.name;
         EXPECT_TRUE(m.weights.empty()) << k.name;
         std::vector<std::string> p = {"default=default"};

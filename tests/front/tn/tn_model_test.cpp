@@ -177,9 +177,9 @@ TEST(NormalisationModel, MalformedBlocksFailCleanly) {
     for (size_t cut : cuts) {
         const std::string bytes = good.substr(0, cut);
         tts::Cursor cursor(bytes);
-        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
         tn::tn_model model(&cursor, "v3.1.0");
-        EXPECT_NE(testing::internal::GetCapturedStdout().find("normalisation block"), std::string::npos) << cut;
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("normalisation block"), std::string::npos) << cut;
         EXPECT_FALSE(model.ok()) << cut;
         EXPECT_FALSE(cursor.ok()) << cut;
         EXPECT_TRUE(model.classifiers.empty()) << cut;
@@ -203,9 +203,9 @@ TEST(NormalisationModel, InconsistentClassifierBlobIsLeftOut) {
     broken.resize(broken.size() - 3);
     const std::string bytes = block("v3.0.0", builtinBlock({broken, classifierBlob("time", "T")}));
     tts::Cursor cursor(bytes);
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     tn::tn_model model(&cursor, "v3.0.0");
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_TRUE(model.ok());
     EXPECT_TRUE(cursor.atEnd());
     EXPECT_EQ(model.classifiers.size(), 1u);

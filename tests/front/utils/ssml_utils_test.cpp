@@ -69,18 +69,18 @@ TEST(SsmlUtils, CheckLengthCountsCharactersAndReportsAMismatch) {
     EXPECT_TRUE(check_length(three, std::wstring(L"abc")));
     EXPECT_TRUE(check_length({}, std::string()));
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(check_length(two, std::string("你好吗")));
-    const std::string line = testing::internal::GetCapturedStdout();
+    const std::string line = testing::internal::GetCapturedStderr();
     EXPECT_NE(line.find("src/front/utils/ssml_utils.cpp"), std::string::npos) << line;
     EXPECT_NE(line.find("check_length()"), std::string::npos) << line;
     const std::string tail = "length of syls_string:3 is not equal to length of syls_ssml_info.\n\n";
     ASSERT_GE(line.size(), tail.size());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail);
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_FALSE(check_length(three, std::wstring(L"ab")));
-    EXPECT_NE(testing::internal::GetCapturedStdout().find("syls_string:2 "), std::string::npos);
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("syls_string:2 "), std::string::npos);
 }
 
 // Records for a text, one per character, set by a small per-character recipe.
@@ -174,9 +174,9 @@ TEST(SsmlUtils, RebuildingContinuesAtPosAndRefusesTextTheRecordsDoNotCover) {
     EXPECT_FALSE(concat_ssml_info(u, pos, std::string("x"), narrow));
     EXPECT_EQ(narrow, "old");
 
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     EXPECT_TRUE(print_concat_ssml_info(u, std::string("你好吗")));
-    const std::string line = testing::internal::GetCapturedStdout();
+    const std::string line = testing::internal::GetCapturedStderr();
     const std::string tail = "concat_ssml_info:你<w>好</w>吗\n\n";
     ASSERT_GE(line.size(), tail.size());
     EXPECT_EQ(line.substr(line.size() - tail.size()), tail);

@@ -133,14 +133,14 @@ TEST_F(TextFileTest, FailuresLeaveOutputUnchanged) {
 TEST_F(TextFileTest, OpenLogsTheMarkLength) {
     put("\xEF\xBB\xBF" "x");
     CTextFile f;
-    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
     ASSERT_TRUE(f.open(wpath().c_str(), L"rb", vyn::str::eFromBOM));
     std::wstring out;
     ASSERT_TRUE(f.readString(out));
-    const std::string log = testing::internal::GetCapturedStdout();
+    const std::string log = testing::internal::GetCapturedStderr();
     EXPECT_NE(log.find("src/front/tn/engine/cmn/cmn_textfile"), std::string::npos) << log;
-    EXPECT_NE(log.find("open()\033[0m,\033[1;33m114\033[0m: textfileopen 3\n"), std::string::npos) << log;
-    EXPECT_NE(log.find("readString()\033[0m,\033[1;33m144\033[0m: textfile readstring 1\n"), std::string::npos)
+    EXPECT_NE(log.find("open(),114: textfileopen 3\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("readString(),144: textfile readstring 1\n"), std::string::npos)
         << log;
 }
 
