@@ -27,5 +27,8 @@ char** flite_hts_engine_synthesize_ssml(void* reserved, const char* text, int* c
 void get_text_analysis_reusult_eng_new(cst_utterance* utt, char** words_marked, char** words_tagged,
                                        char** tokens_spaced, char** tokens_marked);
 
-// The plain form's token pass and blank collapsing (what the pipeline is given).
+// The plain form's token pass and blank collapsing (what the pipeline is given): a token with a
+// lower-case letter or a digit loses its inner commas and full stops, except those of a number
+// ("3.14", "1,234", ".5"); any other token is spelt out byte by byte, except a roman numeral of two
+// letters or more ("VIII").
 std::string eng_plain_token_pass(const std::string& text);
