@@ -9,6 +9,7 @@ tts_add_gtest(krsearch_test
           ${_krsearch_dir}/viterbi_test.cpp
           ${_krsearch_dir}/tagger_test.cpp
           ${_krsearch_dir}/mecab_api_test.cpp
+          ${_krsearch_dir}/japanese_oracle_test.cpp
   LIBS tts_krmecab krmecab_test_fixture)
 tts_add_gtest(krsearch_threads_test
   SOURCES ${_krsearch_dir}/threads_test.cpp
