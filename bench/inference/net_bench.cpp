@@ -1,7 +1,8 @@
 // Speed of the network inference. Run on one core with
 //   taskset -c 0 env OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 build/bench/inference/net_bench
-// and with the default threads without them. Goals: acoustic real-time factor below 0.02 on one core
-// (5 ms of speech per frame), the int8 gate product at half the int8 SIMD peak or better.
+// (BM_AcousticTwoVoices on two: taskset -c 0,1) and with the default threads without them. Goals:
+// the acoustic network at 65% of the int8 limit on one core (counter limit_share), the int8
+// matrix-matrix kernel at 70% of the measured int8 SIMD peak.
 #include <benchmark/benchmark.h>
 #include <cblas.h>
 
@@ -13,6 +14,7 @@
 #include <chrono>
 #include <cstring>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "inference/cpu-layers/FullyConnectedLayer.h"
@@ -186,8 +188,54 @@ void BM_AcousticBlock(benchmark::State& state) {
 }
 BENCHMARK(BM_AcousticBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// Two voices at once: each thread runs its own acoustic network (own layers, own weights) over
+// `blocks` blocks; run pinned to two cores (taskset -c a,b). First one voice alone, then two side by
+// side; the counters give each one's RTF and the slower voice's RTF against the one alone.
+double acousticSeconds(inference::DeepModel& model, int blocks) {
+    InferenceNet& net = *model.getAcoNet();
+    DataDescriptor<float> in;
+    in.allocate({1, 32, kQ + 11});
+    const std::vector<float> rows = questionRows(32, kQ + 11, 3);
+    std::memcpy(in.storage, rows.data(), rows.size() * sizeof(float));
+    net.resetLayers();
+    const auto t0 = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b) {
+        DataDescriptor<float>* out = net.run(&in);
+        benchmark::DoNotOptimize(out->data[0]);
+    }
+    net.outputs[0] = nullptr;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+
+void BM_AcousticTwoVoices(benchmark::State& state) {
+    static inference::DeepModel a(0, 1, 32, modelData().data(), static_cast<long>(modelData().size()), kQ, kQ + 11);
+    static inference::DeepModel b(0, 1, 32, modelData().data(), static_cast<long>(modelData().size()), kQ, kQ + 11);
+    if (!a.ok() || !b.ok()) {
+        state.SkipWithError("model did not load");
+        return;
+    }
+    const int blocks = 100;
+    const double speech = blocks * 32 * 0.005;
+    double alone = 0, first = 0, second = 0;
+    for (auto _ : state) {
+        alone += acousticSeconds(a, blocks);
+        double sb = 0;
+        std::thread other([&] { sb = acousticSeconds(b, blocks); });
+        first += acousticSeconds(a, blocks);
+        other.join();
+        second += sb;
+    }
+    const double n = static_cast<double>(state.iterations());
+    state.counters["RTF_alone"] = alone / n / speech;
+    state.counters["RTF_voice1"] = first / n / speech;
+    state.counters["RTF_voice2"] = second / n / speech;
+    state.counters["slowdown"] = std::max(first, second) / alone;
+}
+BENCHMARK(BM_AcousticTwoVoices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
 // The int8 matrix-matrix kernel on the shape of an LSTM 512's input half over a block (32 frames of
-// 512 codes times 2048 gate columns), against the peak and against OpenBLAS sgemm on the same shape
+// 512 codes times 2048 gate columns; the codes are 8-bit, the wide form holds the weights in 16 bits),
+// against the peak and against OpenBLAS sgemm on the same shape
 // (float operands, same M, N, K) in the same run.
 void BM_Int8Gemm(benchmark::State& state) {
     const int M = static_cast<int>(state.range(0)), K = 512, G = 2048;
@@ -196,7 +244,7 @@ void BM_Int8Gemm(benchmark::State& state) {
     for (auto& v : w) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
     for (auto& v : x) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
     tts::kernels::PackedI8 p;
-    p.pack(w.data(), K, G, K);
+    p.pack(w.data(), K, G, K, state.range(1) != 0);
     std::vector<int32_t> acc(static_cast<size_t>(M) * G);
     const double peak = measuredPeakGops();
     for (auto _ : state) {
@@ -221,7 +269,8 @@ void BM_Int8Gemm(benchmark::State& state) {
     state.counters["sgemm_GFLOP/s"] = sgemmGflops;
     state.counters["vs_sgemm"] = benchmark::Counter(ops / 1e9 / sgemmGflops, benchmark::Counter::kIsRate);
 }
-BENCHMARK(BM_Int8Gemm)->Arg(32)->UseRealTime();
+// Args: rows, wide form (the one the LSTM layers use) or narrow.
+BENCHMARK(BM_Int8Gemm)->Args({32, 1})->Args({32, 0})->UseRealTime();
 
 // The recurrent half of an LSTM 512 step: 512 codes times 2048 gate columns (1 MB of weights, more
 // than the second-level cache) with the gates formed in the output loop; Arg(1) runs three such

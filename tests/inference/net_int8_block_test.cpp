@@ -51,8 +51,10 @@ TEST(Int8Packed, ProductsEqualNaiveSums) {
         std::vector<int8_t> w = randomCodes(static_cast<size_t>(s.cols) * stride, seed++, s.minCode ? -128 : -127, 127);
         if (s.minCode) w[0] = -128;
         const std::vector<int8_t> x = randomCodes(static_cast<size_t>(s.rows) * s.n, seed++, -127, 127);
+        for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide ? "wide" : "narrow");
         PackedI8 p;
-        ASSERT_TRUE(p.pack(w.data(), s.n, s.cols, stride));
+        ASSERT_TRUE(p.pack(w.data(), s.n, s.cols, stride, wide));
         EXPECT_EQ(p.noMinCode(), !s.minCode);
         EXPECT_EQ(p.paddedN() % PackedI8::kChunk, 0);
         const std::vector<int8_t> xp = paddedRows(x, s.n, s.rows, p.paddedN());
@@ -101,6 +103,7 @@ TEST(Int8Packed, ProductsEqualNaiveSums) {
                 EXPECT_TRUE(nettest::sameBits(std::vector<float>(gates.begin(), gates.begin() + s.cols), expect));
                 EXPECT_EQ(gates[s.cols], -7.0f);
             }
+        }
         }
     }
 }

@@ -27,14 +27,15 @@ void PackedI8::clear() {
     base_ = nullptr;
     n_ = cols_ = paddedN_ = panels_ = 0;
     noMin_ = true;
+    wide_ = false;
 }
 
-bool PackedI8::pack(const int8_t* src, int n, int cols, long colStride) {
+bool PackedI8::pack(const int8_t* src, int n, int cols, long colStride, bool wide) {
     clear();
     if (!src || n <= 0 || cols <= 0) return false;
     const long pn = roundUp(n, kC);
     const long panels = roundUp(cols, kP) / kP;
-    const size_t bytes = static_cast<size_t>(pn) * kP * static_cast<size_t>(panels);
+    const size_t bytes = static_cast<size_t>(pn) * kP * static_cast<size_t>(panels) * (wide ? 2 : 1);
     try {
         block_.assign(bytes + kAlign, 0);
     } catch (const std::bad_alloc&) {
@@ -47,13 +48,19 @@ bool PackedI8::pack(const int8_t* src, int n, int cols, long colStride) {
     cols_ = cols;
     paddedN_ = static_cast<int>(pn);
     panels_ = static_cast<int>(panels);
+    wide_ = wide;
     for (int j = 0; j < cols; ++j) {
         const int8_t* col = src + static_cast<long>(j) * colStride;
         const int p = j / kP, q = j % kP;
         int8_t* dst = base_ + static_cast<size_t>(p) * panelBytes() + static_cast<size_t>(q) * kC;
         for (int i = 0; i < n; ++i) {
-            dst[static_cast<size_t>(i / kC) * kP * kC + i % kC] = col[i];
             if (col[i] == -128) noMin_ = false;
+            if (wide) {
+                const int16_t v = col[i];
+                std::memcpy(dst + static_cast<size_t>(i / 16) * kP * kC + 2 * (i % 16), &v, 2);
+            } else {
+                dst[static_cast<size_t>(i / kC) * kP * kC + i % kC] = col[i];
+            }
         }
     }
     return true;
@@ -61,6 +68,11 @@ bool PackedI8::pack(const int8_t* src, int n, int cols, long colStride) {
 
 int8_t PackedI8::at(int j, int i) const {
     const int p = j / kP, q = j % kP;
+    if (wide_) {
+        int16_t v;
+        std::memcpy(&v, panel(p) + static_cast<size_t>(i / 16) * kP * kC + static_cast<size_t>(q) * kC + 2 * (i % 16), 2);
+        return static_cast<int8_t>(v);
+    }
     return panel(p)[static_cast<size_t>(i / kC) * kP * kC + static_cast<size_t>(q) * kC + i % kC];
 }
 
@@ -69,6 +81,11 @@ int8_t PackedI8::at(int j, int i) const {
 namespace {
 
 int32_t columnSum(const PackedI8& w, int j, const int8_t* x) {
+    if (w.wide()) {
+        int32_t s = 0;
+        for (int i = 0; i < w.paddedN(); ++i) s += static_cast<int32_t>(x[i]) * static_cast<int32_t>(w.at(j, i));
+        return s;
+    }
     const int8_t* base = w.panel(j / kP) + static_cast<size_t>(j % kP) * kC;
     const int chunks = w.paddedN() / kC;
     int32_t s = 0;
@@ -108,8 +125,11 @@ template <int R, int C, bool Safe>
 __attribute__((target("avx2"))) inline void tile(const int8_t* pw, int chunks, const int8_t* x, long xStride,
                                                  __m256i* acc) {
     const __m256i ones = _mm256_set1_epi16(1);
+    // The sums live in registers for the whole loop (a local array the compiler can split up) and
+    // go to `acc` once at the end.
+    __m256i a[R * C];
 #pragma GCC unroll 16
-    for (int k = 0; k < R * C; ++k) acc[k] = _mm256_setzero_si256();
+    for (int k = 0; k < R * C; ++k) a[k] = _mm256_setzero_si256();
     for (int c = 0; c < chunks; ++c) {
         const int8_t* wc = pw + static_cast<size_t>(c) * kP * kC;
         __m256i xv[R], xa[R];
@@ -124,19 +144,55 @@ __attribute__((target("avx2"))) inline void tile(const int8_t* pw, int chunks, c
             if (Safe) {
 #pragma GCC unroll 4
                 for (int r = 0; r < R; ++r)
-                    acc[r * C + q] = _mm256_add_epi32(
-                        acc[r * C + q],
-                        _mm256_madd_epi16(_mm256_maddubs_epi16(xa[r], _mm256_sign_epi8(wv, xv[r])), ones));
+                    a[r * C + q] = _mm256_add_epi32(
+                        a[r * C + q], _mm256_madd_epi16(_mm256_maddubs_epi16(xa[r], _mm256_sign_epi8(wv, xv[r])), ones));
             } else {
                 const __m256i wa = _mm256_abs_epi8(wv);
 #pragma GCC unroll 4
                 for (int r = 0; r < R; ++r)
-                    acc[r * C + q] = _mm256_add_epi32(
-                        acc[r * C + q],
-                        _mm256_madd_epi16(_mm256_maddubs_epi16(wa, _mm256_sign_epi8(xv[r], wv)), ones));
+                    a[r * C + q] = _mm256_add_epi32(
+                        a[r * C + q], _mm256_madd_epi16(_mm256_maddubs_epi16(wa, _mm256_sign_epi8(xv[r], wv)), ones));
             }
         }
     }
+#pragma GCC unroll 16
+    for (int k = 0; k < R * C; ++k) acc[k] = a[k];
+}
+
+// The same tile on wide weights: 16 codes of each row widened once per chunk and multiplied into
+// int32 pairs with one instruction per column (products at most 128 * 127, pairs exact).
+template <int R, int C>
+__attribute__((target("avx2"))) inline void tileWide(const int8_t* pw, int chunks16, const int8_t* x, long xStride,
+                                                     __m256i* acc) {
+    __m256i a[R * C];
+#pragma GCC unroll 16
+    for (int k = 0; k < R * C; ++k) a[k] = _mm256_setzero_si256();
+    for (int c = 0; c < chunks16; ++c) {
+        const int8_t* wc = pw + static_cast<size_t>(c) * kP * kC;
+        __m256i xv[R];
+#pragma GCC unroll 4
+        for (int r = 0; r < R; ++r)
+            xv[r] = _mm256_cvtepi8_epi16(
+                _mm_loadu_si128(reinterpret_cast<const __m128i*>(x + r * xStride + static_cast<long>(c) * 16)));
+#pragma GCC unroll 8
+        for (int q = 0; q < C; ++q) {
+            const __m256i wv = _mm256_load_si256(reinterpret_cast<const __m256i*>(wc + q * kC));
+#pragma GCC unroll 4
+            for (int r = 0; r < R; ++r) a[r * C + q] = _mm256_add_epi32(a[r * C + q], _mm256_madd_epi16(wv, xv[r]));
+        }
+    }
+#pragma GCC unroll 16
+    for (int k = 0; k < R * C; ++k) acc[k] = a[k];
+}
+
+// One tile of either form: Mode 0 wide, 1 narrow without -128, 2 narrow.
+template <int Mode, int R, int C>
+__attribute__((target("avx2"))) inline void anyTile(const int8_t* pw, int paddedN, const int8_t* x, long xStride,
+                                                    __m256i* acc) {
+    if (Mode == 0)
+        tileWide<R, C>(pw, paddedN / 16, x, xStride, acc);
+    else
+        tile<R, C, Mode == 1>(pw, paddedN / kC, x, xStride, acc);
 }
 
 // The eight lane sums of a0 .. a7, in order.
@@ -160,16 +216,34 @@ inline void storeSome(int32_t* dst, const int32_t* src, int count) {
     std::memcpy(dst, src, sizeof(int32_t) * static_cast<size_t>(count));
 }
 
-template <bool Safe>
+template <int Mode>
 __attribute__((target("avx2"))) void gemmAvx2(const PackedI8& w, const int8_t* x, long xStride, int rows,
                                               int32_t* acc, long accStride) {
-    const int chunks = w.paddedN() / kC;
+    const int pn = w.paddedN();
     alignas(32) int32_t tmp[kP];
     for (int p = 0; p < w.panels(); ++p) {
         const int8_t* pw = w.panel(p);
         const int j0 = p * kP;
         const int valid = w.cols() - j0 < kP ? w.cols() - j0 : kP;
         int r = 0;
+        // Wide weights: four rows by two columns per tile (six loads per eight multiply-adds).
+        if (Mode == 0) {
+            for (; r + 4 <= rows; r += 4) {
+                for (int jq = 0; jq < valid; jq += 2) {
+                    __m256i a[8];
+                    tileWide<4, 2>(pw + jq * kC, pn / 16, x + r * xStride, xStride, a);
+                    const int n = valid - jq < 2 ? 1 : 2;
+                    for (int rr = 0; rr < 4; ++rr) {
+                        const __m256i h = _mm256_hadd_epi32(a[rr * 2], a[rr * 2 + 1]);  // per half: c0 c0 c1 c1
+                        const __m128i s2 = _mm_add_epi32(_mm256_castsi256_si128(h), _mm256_extracti128_si256(h, 1));
+                        const __m128i s = _mm_add_epi32(s2, _mm_shuffle_epi32(s2, 0xB1));  // lanes 0, 2: c0, c1
+                        int32_t* dst = acc + (r + rr) * accStride + j0 + jq;
+                        dst[0] = _mm_cvtsi128_si32(s);
+                        if (n == 2) dst[1] = _mm_extract_epi32(s, 2);
+                    }
+                }
+            }
+        }
         // Two rows by four columns per tile: each weight chunk loaded once for both rows, each code
         // chunk once for the four columns; the panel stays in the first-level cache for all rows.
         for (; r + 2 <= rows; r += 2) {
@@ -177,7 +251,7 @@ __attribute__((target("avx2"))) void gemmAvx2(const PackedI8& w, const int8_t* x
                 const int jh = half * 4;
                 if (jh >= valid) break;
                 __m256i a[8];
-                tile<2, 4, Safe>(pw + jh * kC, chunks, x + r * xStride, xStride, a);
+                anyTile<Mode, 2, 4>(pw + jh * kC, pn, x + r * xStride, xStride, a);
                 const int n = valid - jh < 4 ? valid - jh : 4;
                 for (int rr = 0; rr < 2; ++rr) {
                     const __m128i s = sum4(a + rr * 4);
@@ -193,7 +267,7 @@ __attribute__((target("avx2"))) void gemmAvx2(const PackedI8& w, const int8_t* x
         }
         for (; r < rows; ++r) {
             __m256i a[8];
-            tile<1, 8, Safe>(pw, chunks, x + r * xStride, xStride, a);
+            anyTile<Mode, 1, 8>(pw, pn, x + r * xStride, xStride, a);
             const __m256i s = sum8(a);
             int32_t* dst = acc + r * accStride + j0;
             if (valid == kP) {
@@ -206,23 +280,18 @@ __attribute__((target("avx2"))) void gemmAvx2(const PackedI8& w, const int8_t* x
     }
 }
 
-template <bool Safe>
+template <int Mode>
 __attribute__((target("avx2"))) void gemvGatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend,
                                                    float s, const float* colScale, const float* bias,
                                                    float* gates) {
-    const int chunks = w.paddedN() / kC;
+    const int pn = w.paddedN();
     const __m256 sv = _mm256_set1_ps(s);
     alignas(32) int32_t ti[kP];
     alignas(32) float ts[kP], tb[kP], tg[kP];
     for (int p = 0; p < w.panels(); ++p) {
         const int8_t* pw = w.panel(p);
-        // The next panel is already on its way while this one is summed.
-        if (p + 1 < w.panels()) {
-            const int8_t* next = w.panel(p + 1);
-            for (size_t o = 0; o < w.panelBytes() && o < 1024; o += 64) _mm_prefetch(reinterpret_cast<const char*>(next + o), _MM_HINT_T0);
-        }
         __m256i a[8];
-        tile<1, 8, Safe>(pw, chunks, x, 0, a);
+        anyTile<Mode, 1, 8>(pw, pn, x, 0, a);
         __m256i sum = sum8(a);
         const int j0 = p * kP;
         const int valid = w.cols() - j0 < kP ? w.cols() - j0 : kP;
@@ -249,18 +318,22 @@ __attribute__((target("avx2"))) void gemvGatesAvx2(const PackedI8& w, const int8
 }  // namespace
 
 void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride) {
-    if (w.noMinCode())
-        gemmAvx2<true>(w, x, xStride, rows, acc, accStride);
+    if (w.wide())
+        gemmAvx2<0>(w, x, xStride, rows, acc, accStride);
+    else if (w.noMinCode())
+        gemmAvx2<1>(w, x, xStride, rows, acc, accStride);
     else
-        gemmAvx2<false>(w, x, xStride, rows, acc, accStride);
+        gemmAvx2<2>(w, x, xStride, rows, acc, accStride);
 }
 
 void gemvI8GatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,
                      const float* bias, float* gates) {
-    if (w.noMinCode())
-        gemvGatesAvx2<true>(w, x, addend, s, colScale, bias, gates);
+    if (w.wide())
+        gemvGatesAvx2<0>(w, x, addend, s, colScale, bias, gates);
+    else if (w.noMinCode())
+        gemvGatesAvx2<1>(w, x, addend, s, colScale, bias, gates);
     else
-        gemvGatesAvx2<false>(w, x, addend, s, colScale, bias, gates);
+        gemvGatesAvx2<2>(w, x, addend, s, colScale, bias, gates);
 }
 
 #else

@@ -4,8 +4,8 @@
 // the requantisation to float gates fused into its output loop.
 //
 // Layout: columns (gate columns, n codes each) in panels of kPanel; a panel holds, for each chunk of
-// kChunk codes, the chunk of each of its columns one after the other, so that one product walks the
-// weights front to back in a single stream. n is padded with zero codes to a multiple of kChunk and
+// 32 bytes (kChunk codes, or 16 in the wide form), the chunk of each of its columns one after the
+// other, so that one product walks the weights front to back in a single stream. n is padded with zero codes to a multiple of kChunk and
 // the last panel with zero columns; code vectors passed in must likewise hold paddedN() codes, zeros
 // past n. Every sum is the exact 32-bit integer sum of code products, whatever the path (AVX2 or
 // portable) or the shape: as with dotColumnsI8 the vector codes lie in -127..127 and n * 127 * 128
@@ -28,8 +28,10 @@ public:
     static constexpr int kChunk = 32;
 
     // `cols` columns of n codes; column j's codes are at src + j * colStride. False (and empty) when
-    // a size is not positive or the block cannot be had.
-    bool pack(const int8_t* src, int n, int cols, long colStride);
+    // a size is not positive or the block cannot be had. `wide` keeps every code as a 16-bit integer
+    // (twice the bytes): the form for weights that the matrix-matrix product reads from the
+    // first-level cache, where one multiply-add instruction per 16 codes beats the 8-bit pair.
+    bool pack(const int8_t* src, int n, int cols, long colStride, bool wide = false);
     void clear();
 
     bool empty() const { return cols_ == 0; }
@@ -40,8 +42,9 @@ public:
     int panels() const { return panels_; }
     // True when no code is -128 (the shorter inner loop applies).
     bool noMinCode() const { return noMin_; }
+    bool wide() const { return wide_; }
     const int8_t* panel(int p) const { return base_ + static_cast<size_t>(p) * panelBytes(); }
-    size_t panelBytes() const { return static_cast<size_t>(paddedN_) * kPanel; }
+    size_t panelBytes() const { return static_cast<size_t>(paddedN_) * kPanel * (wide_ ? 2 : 1); }
     // Code of column j, position i (i < paddedN(), j < paddedCols(); zero in the padding).
     int8_t at(int j, int i) const;
 
@@ -50,6 +53,7 @@ private:
     int8_t* base_ = nullptr;  // block_ aligned to 64 bytes
     int n_ = 0, cols_ = 0, paddedN_ = 0, panels_ = 0;
     bool noMin_ = true;
+    bool wide_ = false;
 };
 
 // acc[r * accStride + j] = sum over i < n of x[r * xStride + i] * W_j[i], r < rows, j < cols (only

@@ -48,7 +48,9 @@ bool LstmCore::pack() {
         weightScales.size() != static_cast<size_t>(G()))
         return false;
     try {
-        if (!packedX.pack(weightsC.data(), in, G(), K()) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
+        // The input half is multiplied a block at a time from the first-level cache (wide form); the
+        // recurrent half streams from the outer caches every step (narrow form: half the bytes).
+        if (!packedX.pack(weightsC.data(), in, G(), K(), true) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
             packedX.clear();
             packedH.clear();
             return false;
