@@ -3,3 +3,11 @@
 tts_add_generator_check(zh_corpus_generator tools/gen/zh_corpus/gen_zh_corpus.py)
 # Runs only where TTS_ZH_TEACHERS_NPM names a folder with the two npm teachers installed.
 tts_add_generator_check(zh_teacher_labels_generator tools/gen/zh_teachers/gen_teacher_labels.py)
+
+# Each trainer on a few sentences of the committed teacher labels (77: python3-torch is missing).
+if(TTS_BUILD_TESTS AND TTS_PYTHON3)
+  add_test(NAME zh_train_segmenter_smoke
+    COMMAND ${TTS_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/train/mandarin_front/train_segmenter.py --smoke)
+  set_tests_properties(zh_train_segmenter_smoke PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT "OPENBLAS_NUM_THREADS=1")
+endif()

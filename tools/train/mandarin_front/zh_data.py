@@ -1,0 +1,83 @@
+"""Shared readers of the Mandarin trainers: the corpus's teacher labels, the teacher dictionary, the
+segmenter's tag set and the mapping of the teacher's tags onto it."""
+import json
+import os
+import subprocess
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
+TEACHERS = os.path.join(ROOT, "tools", "gen", "zh_teachers", "data")
+
+# The segmenter's 65 tags in class order (class k >= 1 ends a word tagged POS_TAGS[k - 1]).
+POS_TAGS = ("a ad ag al an b bl c cc d dg dl e f gb gc gg gi gm gp i j k l m mq n nb nf ng nh ni nm nn nr "
+            "ns nt nz o p q qt qv r rg rr ry rz s t tg u v vd vf vg vi vl vn vx w x y z def").split()
+TAG_INDEX = {t: i for i, t in enumerate(POS_TAGS)}
+CLASS_W = 1 + TAG_INDEX["w"]
+CLASS_N = 1 + TAG_INDEX["n"]
+
+# The teacher's tags that are not the segmenter's own.
+TEACHER_TAGS = {
+    "nrt": "nr", "nrfg": "nr", "vq": "v", "mg": "m", "df": "d", "g": "n", "zg": "z", "eng": "x",
+    "uj": "u", "ul": "u", "uz": "u", "uv": "u", "ug": "u", "ud": "u", "h": "x", "yg": "y",
+}
+
+WHITE = (" ", "\t", "\u3000")
+
+
+def is_han(c):
+    o = ord(c)
+    return 0x4E00 <= o <= 0x9FFF or 0x3400 <= o <= 0x4DBF or 0xF900 <= o <= 0xFAFF
+
+
+def is_punct(word):
+    return all(not c.isalnum() and not is_han(c) and c not in WHITE for c in word)
+
+
+def map_tag(tag, word):
+    if word and is_punct(word):
+        return "w"
+    tag = TEACHER_TAGS.get(tag, tag)
+    return tag if tag in TAG_INDEX and tag not in ("w", "def") else "n"
+
+
+def read_zstd(path):
+    r = subprocess.run(["zstd", "-q", "-d", "-c", path], stdout=subprocess.PIPE, check=True)
+    return r.stdout.decode("utf-8")
+
+
+def read_labels(part, limit=None):
+    """Sentences of the corpus part ("train" or "heldout") with the teachers' labels."""
+    out = []
+    for line in read_zstd(os.path.join(TEACHERS, part + ".jsonl.zst")).splitlines():
+        out.append(json.loads(line))
+        if limit and len(out) >= limit:
+            break
+    return out
+
+
+def read_teacher_lexicon():
+    """[(word, frequency, teacher tag)] of the teacher's dictionary."""
+    rows = []
+    for line in read_zstd(os.path.join(TEACHERS, "lexicon.tsv.zst")).splitlines():
+        w, f, t = line.split("\t")
+        rows.append((w, int(f), t))
+    return rows
+
+
+def word_spans(words):
+    """(start, end) character offsets of each word, white space left out."""
+    spans, pos = [], 0
+    for w in words:
+        if w not in WHITE and w.strip():
+            spans.append((pos, pos + len(w)))
+        pos += len(w)
+    return spans
+
+
+def boundary_f1(gold_spans, got_spans):
+    """Word precision, recall and F1 over the words' (start, end) spans of one or more sentences."""
+    gold, got = set(gold_spans), set(got_spans)
+    hit = len(gold & got)
+    p = hit / len(got) if got else 1.0
+    r = hit / len(gold) if gold else 1.0
+    return p, r, (2 * p * r / (p + r) if p + r else 0.0)
