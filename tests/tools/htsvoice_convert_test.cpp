@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <sstream>
 #include <sys/stat.h>
 
@@ -20,6 +21,9 @@ struct SmallVoice {
     std::string windows = "1 1.0\n3 -0.5 0.0 0.5\n3 1.0 -2.0 1.0\n";
     std::string format = "HTS_TTS_ENG";
     std::string mcpTreeQuestion = "QS C-a { \"*-a+*\" }\nQS L-Prev-Missing { \"*/A:0_*\",\"*/A:1_*\" }\n";
+    int rate = 32000;
+    int framePeriod = 160;
+    std::string thirdStream;  // a third stream of 3 values and one window (e.g. "LPF"), when not empty
 
     std::string build() const {
         std::vector<std::pair<std::string, std::string>> parts;  // position key, bytes
@@ -42,6 +46,17 @@ struct SmallVoice {
                  {"MCPWIN", windows}, {"LF0WIN", windows},
                  {"STREAM_PDF[MCP]", mcp.str()}, {"STREAM_PDF[LF0]", lf0.str()},
                  {"STREAM_TREE[MCP]", mcpTree}, {"STREAM_TREE[LF0]", lf0Tree}};
+        std::string third;
+        if (!thirdStream.empty()) {
+            const std::string x = thirdStream;
+            tts::tools::ByteWriter pdf;
+            pdf.i32(1);
+            for (int k = 0; k < 6; ++k) pdf.f32(0.5f);
+            parts.push_back({"STREAM_WIN[" + x + "]", "1 1.0\n"});
+            parts.push_back({"STREAM_PDF[" + x + "]", pdf.str()});
+            parts.push_back({"STREAM_TREE[" + x + "]", "{*}[2]\n\"" + x + "_s2_1\"\n"});
+            third = "VECTOR_LENGTH[" + x + "]:3\nIS_MSD[" + x + "]:0\nNUM_WINDOWS[" + x + "]:1\nUSE_GV[" + x + "]:0\n";
+        }
         std::string data, positions;
         for (const auto& p : parts) {
             if (p.first == "MCPWIN" || p.first == "LF0WIN") {
@@ -60,9 +75,11 @@ struct SmallVoice {
             positions += p.first + ":" + std::to_string(data.size()) + "-" + std::to_string(data.size() + p.second.size() - 1) + "\n";
             data += p.second;
         }
-        return "[GLOBAL]\nHTS_VOICE_VERSION:1.0\nSAMPLING_FREQUENCY:32000\nFRAME_PERIOD:160\nNUM_STATES:2\n"
-               "NUM_STREAMS:2\nSTREAM_TYPE:MCP,LF0\nFULLCONTEXT_FORMAT:" + format + "\nFULLCONTEXT_VERSION:1.0\n"
-               "[STREAM]\nVECTOR_LENGTH[MCP]:3\nVECTOR_LENGTH[LF0]:1\nIS_MSD[MCP]:0\nIS_MSD[LF0]:1\n"
+        return "[GLOBAL]\nHTS_VOICE_VERSION:1.0\nSAMPLING_FREQUENCY:" + std::to_string(rate) +
+               "\nFRAME_PERIOD:" + std::to_string(framePeriod) + "\nNUM_STATES:2\n"
+               "NUM_STREAMS:2\nSTREAM_TYPE:MCP,LF0" + (thirdStream.empty() ? "" : "," + thirdStream) +
+               "\nFULLCONTEXT_FORMAT:" + format + "\nFULLCONTEXT_VERSION:1.0\n"
+               "[STREAM]\n" + third + "VECTOR_LENGTH[MCP]:3\nVECTOR_LENGTH[LF0]:1\nIS_MSD[MCP]:0\nIS_MSD[LF0]:1\n"
                "NUM_WINDOWS[MCP]:3\nNUM_WINDOWS[LF0]:3\nUSE_GV[MCP]:0\nUSE_GV[LF0]:0\nOPTION[MCP]:ALPHA=0.45\n"
                "OPTION[LF0]:\n[POSITION]\n" + positions + "[DATA]\n" + data;
     }
@@ -177,21 +194,65 @@ TEST(HtsVoiceConvert, RefusesOtherKindsOfVoices) {
         SmallVoice voice;
     };
     SmallVoice otherFormat;
-    otherFormat.format = "HTS_TTS_JPN";
+    otherFormat.format = "HTS_TTS_CHN";
+    SmallVoice otherStream;
+    otherStream.thirdStream = "BAP";
+    SmallVoice lowRate;
+    lowRate.rate = 8000;
+    lowRate.framePeriod = 40;
+    SmallVoice oddPeriod;
+    oddPeriod.rate = 44100;
+    oddPeriod.framePeriod = 220;  // 4.99 ms: no whole number of 16 kHz samples
     SmallVoice otherWindows;
     otherWindows.windows = "1 1.0\n3 -1.0 0.0 1.0\n3 1.0 -2.0 1.0\n";
     SmallVoice changedQuestion;
     changedQuestion.mcpTreeQuestion = "QS C-a { \"*-a+*\",\"*-aa+*\" }\nQS L-Prev-Missing { \"*/A:0_*\" }\n";
-    const Case cases[] = {{"other label format", otherFormat}, {"other windows", otherWindows},
-                          {"one question name with two pattern sets", changedQuestion}};
+    const Case cases[] = {{"other label format", otherFormat},
+                          {"other windows", otherWindows},
+                          {"one question name with two pattern sets", changedQuestion},
+                          {"a stream other than the excitation filter", otherStream},
+                          {"sampling frequency below the target's", lowRate},
+                          {"frame period of no whole number of samples", oddPeriod}};
     for (const Case& k : cases) {
         VoiceFile v;
         std::string error;
         ASSERT_TRUE(readVoiceFile(k.voice.build(), v, error)) << k.name << ": " << error;
         tts::tools::HtsVoiceData out;
         ConvertReport report;
+        error.clear();
         EXPECT_FALSE(convertVoice(v, ConvertOptions{}, out, report, error)) << k.name;
+        EXPECT_FALSE(error.empty()) << k.name;
     }
+}
+
+// A Japanese voice at 48 kHz with an excitation filter stream: the stream is left out, the container
+// language follows the labels, and the questions get their twins in our Japanese labels' form.
+TEST(HtsVoiceConvert, JapaneseVoiceLeavesTheFilterStreamOut) {
+    SmallVoice japanese;
+    japanese.format = "HTS_TTS_JPN";
+    japanese.rate = 48000;
+    japanese.framePeriod = 240;
+    japanese.thirdStream = "LPF";
+    japanese.mcpTreeQuestion = "QS C-a { \"*-a+*\" }\nQS L-Prev-Missing { \"*-xx/H:*\",\"*-1/H:*\" }\n";
+    VoiceFile v;
+    std::string error;
+    ASSERT_TRUE(readVoiceFile(japanese.build(), v, error)) << error;
+    ASSERT_TRUE(v.find("LPF"));
+    tts::tools::HtsVoiceData out;
+    ConvertReport report;
+    ConvertOptions options;
+    options.order = 4;
+    ASSERT_TRUE(convertVoice(v, options, out, report, error)) << error;
+    EXPECT_EQ(report.language, 'j');
+    EXPECT_EQ(report.droppedStreams, (std::vector<std::string>{"LPF"}));
+    EXPECT_EQ(out.name, "japanese-hmm");
+    EXPECT_EQ(out.fperiod, 80);
+    EXPECT_EQ(out.spectrum_length, 15);
+    std::set<std::string> strings(out.strings.begin(), out.strings.end());
+    for (const char* p : {"*_xx/H:*", "*_1/H:*", "*-eng_aa+*", "*-eng_ah+*", "*-a+*"}) EXPECT_TRUE(strings.count(p)) << p;
+    EXPECT_FALSE(strings.count("*/A:x_*"));  // the English labels' twins are not the Japanese ones
+    // a, the question in all three models: 8 English vowels stand in for it; then the two "/H:" twins.
+    EXPECT_EQ(report.twinnedPatterns, 10u);
 }
 
 // The Debian voice itself, when it is installed.
@@ -215,3 +276,21 @@ TEST(HtsVoiceConvert, DebianVoiceReadsWithItsCounts) {
 }
 
 }  // namespace
+
+// The committed Japanese voice: its streams, sizes and question patterns as the conversion expects them.
+TEST(HtsVoiceConvert, CommittedJapaneseVoiceReadsWithItsCounts) {
+    VoiceFile v;
+    std::string error;
+    ASSERT_TRUE(readVoiceFile(TTS_TOHOKU_VOICE, v, error)) << error;
+    EXPECT_EQ(v.samplingFrequency, 48000);
+    EXPECT_EQ(v.framePeriod, 240);
+    EXPECT_EQ(v.numStates, 5);
+    EXPECT_EQ(v.fullcontextFormat, "HTS_TTS_JPN");
+    ASSERT_EQ(v.streams.size(), 3u);
+    EXPECT_EQ(v.find("MCP")->vectorLength, 35);
+    EXPECT_EQ(v.find("MCP")->option, "ALPHA=0.55");
+    EXPECT_EQ(v.find("LPF")->numWindows, 1);
+    size_t mcp = 0;
+    for (const auto& t : v.find("MCP")->model.pdfs) mcp += t.size();
+    EXPECT_EQ(mcp, 1671u);
+}

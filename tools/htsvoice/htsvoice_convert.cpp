@@ -6,27 +6,10 @@
 #include <random>
 #include <set>
 
+#include "label_twins.h"
 #include "spectrum_to_lsp.h"
 
 namespace tts::htsvoice {
-
-const std::vector<std::pair<std::string, std::string>>& missingNeighbourTwins() {
-    static const std::vector<std::pair<std::string, std::string>> twins = {
-        // previous syllable: stress, accent, phones
-        {"*/A:0_*", "*/A:x_*"}, {"*_0_*", "*_x_*"}, {"*_0/B:*", "*_x/B:*"},
-        // next syllable
-        {"*/C:0+*", "*/C:x+*"}, {"*+0+*", "*+x+*"}, {"*+0/D:*", "*+x/D:*"},
-        // previous word: part of speech, syllables
-        {"*/D:0_*", "*/D:x_*"}, {"*_0/E:*", "*_x/E:*"},
-        // next word
-        {"*/F:0_*", "*/F:x_*"}, {"*_0/G:*", "*_x/G:*"},
-        // previous phrase: syllables, words
-        {"*/G:0_*", "*/G:x_*"}, {"*_0/H:*", "*_x/H:*"},
-        // next phrase
-        {"*/I:0=*", "*/I:x=*"}, {"*=0/J:*", "*=x/J:*"},
-    };
-    return twins;
-}
 
 namespace {
 
@@ -42,6 +25,7 @@ struct QuestionTable {
     std::map<std::string, std::set<std::string>> byName;  // merged pattern sets
     std::map<std::string, int16_t> questionIndex;
     size_t twins = 0;
+    bool japanese = false;
 
     bool add(const Question& q, std::string& error) {
         std::set<std::string> set(q.patterns.begin(), q.patterns.end());
@@ -55,11 +39,20 @@ struct QuestionTable {
         }
         byName.emplace(q.name, set);
         std::vector<std::string> patterns = q.patterns;
-        for (const auto& t : missingNeighbourTwins())
-            if (set.count(t.first) && !set.count(t.second)) {
-                patterns.push_back(t.second);
+        std::set<std::string> present = set;
+        const auto addTwin = [&](const std::string& twin) {
+            if (present.insert(twin).second) {
+                patterns.push_back(twin);
                 ++twins;
             }
+        };
+        if (japanese) {
+            for (const std::string& p : q.patterns)
+                for (const std::string& twin : japaneseTwins(p)) addTwin(twin);
+        } else {
+            for (const auto& t : missingNeighbourTwins())
+                if (set.count(t.first)) addTwin(t.second);
+        }
         std::vector<int16_t> ids;
         for (const std::string& p : patterns) {
             auto s = stringIndex.find(p);
@@ -110,23 +103,41 @@ bool convertTrees(const Model& m, uint8_t type, const QuestionTable& qt, std::ve
 bool convertVoice(const VoiceFile& in, const ConvertOptions& options, tts::tools::HtsVoiceData& out,
                   ConvertReport& report, std::string& error) {
     report = ConvertReport{};
-    if (in.fullcontextFormat != "HTS_TTS_ENG" || in.fullcontextVersion != "1.0") {
-        error = "not an English voice of label format 1.0";
+    if (in.fullcontextVersion != "1.0" || (in.fullcontextFormat != "HTS_TTS_ENG" && in.fullcontextFormat != "HTS_TTS_JPN")) {
+        error = "label format " + in.fullcontextFormat + " " + in.fullcontextVersion +
+                " is neither English nor Japanese labels of version 1.0";
         return false;
     }
+    const bool japanese = in.fullcontextFormat == "HTS_TTS_JPN";
+    report.language = japanese ? 'j' : 'e';
     const Stream* mcp = in.find("MCP");
     const Stream* lf0 = in.find("LF0");
     if (!mcp || !lf0 || mcp->msd || !lf0->msd || lf0->vectorLength != 1 || mcp->numWindows != 3 || lf0->numWindows != 3) {
         error = "expected a mel-cepstrum stream and an MSD log-F0 stream with three windows each";
         return false;
     }
+    for (const Stream& s : in.streams) {
+        if (&s == mcp || &s == lf0) continue;
+        // The excitation's low-pass filter has no place in our voice data: it is left out.
+        if (s.name == "LPF" && !s.msd && s.numWindows == 1) {
+            report.droppedStreams.push_back(s.name);
+            continue;
+        }
+        error = "stream " + s.name + " has no place in our voice data";
+        return false;
+    }
     if (!sameWindows(*mcp) || !sameWindows(*lf0)) {
         error = "the voice's delta windows are not the engine's fixed windows";
         return false;
     }
+    if (in.samplingFrequency < options.targetRate) {
+        error = "sampling frequency " + std::to_string(in.samplingFrequency) + " Hz is below the target " +
+                std::to_string(static_cast<int>(options.targetRate)) + " Hz";
+        return false;
+    }
     const double frameSeconds = static_cast<double>(in.framePeriod) / in.samplingFrequency;
     const double targetPeriod = frameSeconds * options.targetRate;
-    if (std::fabs(targetPeriod - std::round(targetPeriod)) > 1e-9) {
+    if (in.framePeriod < 1 || std::fabs(targetPeriod - std::round(targetPeriod)) > 1e-9) {
         error = "the frame period does not fall on a whole number of target samples";
         return false;
     }
@@ -134,6 +145,7 @@ bool convertVoice(const VoiceFile& in, const ConvertOptions& options, tts::tools
     if (mcp->option.rfind("ALPHA=", 0) == 0) alpha = std::atof(mcp->option.c_str() + 6);
 
     QuestionTable qt;
+    qt.japanese = japanese;
     for (const Model* m : {&in.duration, &mcp->model, &lf0->model})
         for (const Question& q : m->questions)
             if (!qt.add(q, error)) return false;
@@ -141,7 +153,7 @@ bool convertVoice(const VoiceFile& in, const ConvertOptions& options, tts::tools
     report.twinnedPatterns = qt.twins;
 
     out = tts::tools::HtsVoiceData{};
-    out.name = options.name;
+    out.name = !options.name.empty() ? options.name : japanese ? "japanese-hmm" : "english-hmm";
     out.sampling_rate = static_cast<int32_t>(options.targetRate);
     out.fperiod = static_cast<int32_t>(std::lround(targetPeriod));
     out.nstate = in.numStates;

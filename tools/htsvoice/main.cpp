@@ -1,5 +1,5 @@
-// ttsengine-htsvoice: converts an HMM voice file of English full-context labels into an acoustic model
-// container of ours (model type 1, language 'e').
+// ttsengine-htsvoice: converts an HMM voice file of English or Japanese full-context labels into an
+// acoustic model container of ours (model type 1, language 'e' or 'j' after the voice's labels).
 //   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]
 //                      [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]
 // --order: LSP order (default 24); --variance-target, --lf0-variance-target: scale the spectrum's and
@@ -59,10 +59,13 @@ int main(int argc, char** argv) {
     }
     const std::vector<char> model = tts::tools::writeHtsVoice(data);
     tts::tools::ContainerParts parts;
-    parts.information = tts::tools::informationBlock(options.name, "english-hmm-16k", "1.0",
-                                                     "English HMM voice converted to 16 kHz line spectral pairs");
+    const bool japanese = report.language == 'j';
+    parts.information = tts::tools::informationBlock(
+        data.name, japanese ? "japanese-hmm-16k" : "english-hmm-16k", "1.0",
+        japanese ? "Japanese HMM voice converted to 16 kHz line spectral pairs"
+                 : "English HMM voice converted to 16 kHz line spectral pairs");
     parts.modelType = 1;
-    parts.language = 'e';
+    parts.language = report.language;
     parts.modelData.assign(model.begin(), model.end());
     if (!tts::tools::writeFile(argv[2], tts::tools::writeContainer(parts))) {
         std::fprintf(stderr, "ttsengine-htsvoice: cannot write %s\n", argv[2]);
@@ -72,7 +75,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ttsengine-htsvoice: cannot write %s\n", rawPath.c_str());
         return 1;
     }
-    std::printf("%s: %zu questions (%zu patterns twinned for missing neighbours), %zu spectrum distributions\n",
-                argv[2], report.questions, report.twinnedPatterns, report.spectrumRows);
+    std::string dropped;
+    for (const std::string& s : report.droppedStreams) dropped += " " + s;
+    std::printf("%s: %zu questions (%zu patterns twinned in our labels' form), %zu spectrum distributions%s%s\n",
+                argv[2], report.questions, report.twinnedPatterns, report.spectrumRows,
+                dropped.empty() ? "" : ", left out:", dropped.c_str());
     return 0;
 }

@@ -36,9 +36,11 @@ namespace {
 
 // e^{jw(p+1)/2} A(e^{jw}) = |A| e^{j theta}: its real part vanishes at the roots of the sum polynomial,
 // its imaginary part at those of the difference polynomial.
+// The powers of e^{-jw} by Horner's rule on the reversed coefficients (one sine and cosine per call).
 std::complex<double> rotated(const std::vector<double>& a, double w) {
+    const std::complex<double> z = std::polar(1.0, -w);
     std::complex<double> s = 0.0;
-    for (size_t k = 0; k < a.size(); ++k) s += a[k] * std::polar(1.0, -w * static_cast<double>(k));
+    for (size_t k = a.size(); k-- > 0;) s = s * z + a[k];
     return s * std::polar(1.0, w * static_cast<double>(a.size()) / 2.0);
 }
 
@@ -58,6 +60,32 @@ double bisect(F f, double lo, double hi) {
         }
     }
     return flo == fhi ? 0.5 * (lo + hi) : lo - flo * (hi - lo) / (fhi - flo);
+}
+
+// The root of f in a narrow bracket [lo, hi] with f(lo) = flo and f(hi) = fhi of opposite signs: false
+// position with the Illinois step, a handful of evaluations to the double's precision.
+template <class F>
+double falsePosition(F f, double lo, double hi, double flo, double fhi) {
+    int side = 0;
+    double x = lo;
+    for (int it = 0; it < 30 && hi - lo > 1e-15; ++it) {
+        x = (lo * fhi - hi * flo) / (fhi - flo);
+        const double fx = f(x);
+        if (fx == 0.0) return x;
+        if ((fx < 0) == (flo < 0)) {
+            lo = x;
+            flo = fx;
+            if (side == -1) fhi *= 0.5;
+            side = -1;
+        } else {
+            hi = x;
+            fhi = fx;
+            if (side == 1) flo *= 0.5;
+            side = 1;
+        }
+        if (std::fabs(fx) < 1e-15) break;
+    }
+    return x;
 }
 
 // Roots found by the scan, each marked true for the sum polynomial: the LSPs in ascending order, when
@@ -169,7 +197,7 @@ bool EnvelopeConverter::lsp(const std::vector<double>& a, std::vector<double>& o
     return interlacedLsp(roots, P, out);
 }
 
-bool EnvelopeConverter::convert(const std::vector<double>& mcep, std::vector<double>& out) const {
+bool EnvelopeConverter::fit(const std::vector<double>& mcep, std::vector<double>& a, double& error) const {
     if (mcep.size() != length_) return false;
     const size_t G = static_cast<size_t>(grid_ + 1);
     std::vector<double> power(G);
@@ -186,23 +214,61 @@ bool EnvelopeConverter::convert(const std::vector<double>& mcep, std::vector<dou
         for (size_t k = 0; k < G; ++k) acc += w[k] * power[k];
         r[i] = acc;
     }
+    return levinson(r, cfg_.order, a, error);
+}
+
+bool EnvelopeConverter::convert(const std::vector<double>& mcep, std::vector<double>& out) const {
     std::vector<double> a, l;
     double error = 0.0;
-    if (!levinson(r, cfg_.order, a, error) || !lsp(a, l)) return false;
+    if (!fit(mcep, a, error) || !lsp(a, l)) return false;
     out.assign(1, 0.5 * std::log(error));
     out.insert(out.end(), l.begin(), l.end());
     return true;
 }
 
+bool EnvelopeConverter::lspNear(const std::vector<double>& a, const std::vector<double>& near,
+                                std::vector<double>& out) const {
+    // Each root is looked for in a bracket around the nearby one that reaches a quarter of the way to
+    // its neighbours, where no other root of the same polynomial lies; the full scan when a bracket
+    // holds no sign change.
+    const double pi = std::acos(-1.0);
+    auto re = [&](double w) { return rotated(a, w).real(); };
+    auto im = [&](double w) { return rotated(a, w).imag(); };
+    const size_t p = near.size();
+    out.resize(p);
+    for (size_t i = 0; i < p; ++i) {
+        const double below = i == 0 ? near[i] : near[i] - near[i - 1];
+        const double above = (i + 1 == p ? pi : near[i + 1]) - near[i];
+        const double d = 0.25 * std::min(below, above);
+        const double lo = near[i] - d, hi = near[i] + d;
+        const bool sum = i % 2 == 0;
+        const double flo = sum ? re(lo) : im(lo), fhi = sum ? re(hi) : im(hi);
+        if (!(d > 0.0) || (flo < 0) == (fhi < 0)) return lsp(a, out);
+        out[i] = sum ? falsePosition(re, lo, hi, flo, fhi) : falsePosition(im, lo, hi, flo, fhi);
+    }
+    return true;
+}
+
 bool EnvelopeConverter::jacobian(const std::vector<double>& mcep, std::vector<std::vector<double>>& J) const {
     const double h = 1e-4;
+    std::vector<double> a, base;
+    double error = 0.0;
+    if (!fit(mcep, a, error) || !lsp(a, base)) return false;
     J.assign(static_cast<size_t>(cfg_.order) + 1, std::vector<double>(mcep.size(), 0.0));
     std::vector<double> up, down, x = mcep;
+    std::vector<double> l;
+    const auto near = [&](std::vector<double>& out) {
+        double e = 0.0;
+        if (!fit(x, a, e) || !lspNear(a, base, l)) return false;
+        out.assign(1, 0.5 * std::log(e));
+        out.insert(out.end(), l.begin(), l.end());
+        return true;
+    };
     for (size_t j = 0; j < mcep.size(); ++j) {
         x[j] = mcep[j] + h;
-        if (!convert(x, up)) return false;
+        if (!near(up)) return false;
         x[j] = mcep[j] - h;
-        if (!convert(x, down)) return false;
+        if (!near(down)) return false;
         x[j] = mcep[j];
         for (size_t i = 0; i < J.size(); ++i) J[i][j] = (up[i] - down[i]) / (2 * h);
     }

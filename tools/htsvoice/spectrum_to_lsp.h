@@ -43,7 +43,11 @@ public:
     bool jacobian(const std::vector<double>& mcep, std::vector<std::vector<double>>& jacobian) const;
 
 private:
+    // The fitted all-pole filter a[0..order] of a mel-cepstrum and its prediction error.
+    bool fit(const std::vector<double>& mcep, std::vector<double>& a, double& error) const;
     bool lsp(const std::vector<double>& a, std::vector<double>& out) const;
+    // LSPs of a filter close to one whose LSPs are `near` (the Jacobian's small steps).
+    bool lspNear(const std::vector<double>& a, const std::vector<double>& near, std::vector<double>& out) const;
 
     SpectralConversion cfg_;
     size_t length_;

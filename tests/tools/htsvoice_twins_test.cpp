@@ -1,0 +1,45 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "label_twins.h"
+
+namespace {
+
+using tts::htsvoice::japaneseTwins;
+
+TEST(HtsVoiceTwins, JapanesePatternsGetOurLabelsForm) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> twins;
+    };
+    const Case cases[] = {
+        // the pause flag before the next accent phrase: "_" before /H: in our labels
+        {"*-xx/H:*", {"*_xx/H:*"}},
+        {"*-1/H:*", {"*_1/H:*"}},
+        // English phones that stand in for a Japanese phone, in each of the five slots
+        {"ch^*", {"eng_ch^*"}},
+        {"*^N-*", {"*^eng_en-*", "*^eng_ng-*"}},
+        {"*-r+*", {"*-eng_dx+*", "*-eng_el+*", "*-eng_l+*", "*-eng_r+*"}},
+        {"*+z=*", {"*+eng_dh=*", "*+eng_z=*"}},
+        {"*=pau/A:*", {"*=eng_sp/A:*", "*=eng_pau/A:*"}},
+        // nothing stands in for devoiced vowels, the silence, "cl" or a consonant English lacks
+        {"*-A+*", {}}, {"*-sil+*", {}}, {"*+cl=*", {}}, {"*-ts+*", {}},
+        // fields that our labels write as the voice's do
+        {"*-xx/F:*", {}}, {"*-1/F:*", {}}, {"*/E:xx_*", {}}, {"*_xx%*", {}}, {"*_3!*", {}},
+        {"*/A:-??+*", {}}, {"*-1?", {}}, {"*-12", {}}, {"*+2/B:*", {}}, {"*#1*", {}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(japaneseTwins(c.pattern), c.twins) << c.pattern;
+}
+
+TEST(HtsVoiceTwins, EveryEnglishPhoneHasAJapaneseStandIn) {
+    const std::vector<std::string> japanese = {"a", "i", "u", "e", "o", "N", "b", "ch", "d", "f", "g", "h", "j",
+                                               "k", "m", "n", "p", "r", "s", "sh", "t", "v", "w", "y", "z", "pau"};
+    for (const auto& [english, stand] : tts::htsvoice::englishPhoneStandIns()) {
+        EXPECT_NE(std::find(japanese.begin(), japanese.end(), stand), japanese.end()) << english;
+        EXPECT_EQ(english.find_first_not_of("abcdefghijklmnopqrstuvwxyz"), std::string::npos) << english;
+    }
+}
+
+}  // namespace
