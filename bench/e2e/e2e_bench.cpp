@@ -1,29 +1,36 @@
 // End to end on the built-in voices, through the exported functions: load time of addNewModel, time
 // to the first chunk, real-time factor of a whole utterance and its split by stage, peak resident set,
-// for a 100-character Mandarin sentence and a 30-word English sentence.
+// for a 100-character Mandarin sentence, a 30-word English sentence, and 100-character Japanese and
+// Korean sentences, each with a number and an English word.
 //
 // One core, as for the network benchmarks:
 //   taskset -c 0 env OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 build/bench/e2e/e2e_bench --vocoder_workers=1
 // (the voice itself sets the BLAS threads to 1; --vocoder_workers=N starts the vocoder with N workers
-// instead of the voice's 2). Peak RSS is the process's: run one voice with --benchmark_filter=mandarin
-// or =english to see each alone.
+// instead of the voice's 2). Peak RSS is the process's: run one voice alone to see its own, by its
+// benchmark argument (0 mandarin, 1 english, 2 english-hmm, 3 japanese, 4 korean), e.g.
+// --benchmark_filter='/3(/|$)'.
 //
 // Goals: first chunk within 50 ms, RTF below 0.05 on one core (networks 0.02, vocoder 0.01), load
-// within 200 ms.
+// within 200 ms; a Japanese or Korean load within 1.2 times zstd's own decoding of its front model
+// (BM_Load's front_load_ms against zstd_ms: load_per_zstd, measured in the same run), and a peak resident set within the
+// front model file, its dictionary images and 48 MB together (BM_Utterance's rss_budget_MB).
 #include "ttsengine.h"
 
 #include "timed_stages.h"
 
 #include <benchmark/benchmark.h>
+#include <zstd.h>
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iostream>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -39,6 +46,13 @@ const std::string kMandarin =
 const std::string kEnglish =
     "Yesterday morning my friend and I walked through the quiet park, watched the children fly their bright kites, "
     "and then we shared a simple lunch at the small cafe nearby.";
+// 100 characters each, with a number and an English word.
+const std::string kJapanese =
+    "今日は朝から友達と一緒に公園を散歩して、子供たちが凧を揚げているのを見ました。昼には近くの新しい店で2024年に開いた"
+    "ばかりのラーメン屋に行き、Googleで調べた評判どおりとっても美味しかったです。";
+const std::string kKorean =
+    "오늘 아침에 친구와 함께 공원을 산책하면서 아이들이 연을 날리는 모습을 봤습니다. 점심에는 근처에 생긴 식당에서 "
+    "3000원짜리 국수를 먹었고 Google 평점대로 정말 맛있었어요.";
 
 struct Voice {
     std::string name;
@@ -52,9 +66,10 @@ std::vector<char> readAll(const std::string& path) {
 }
 
 Voice& voice(int index) {
-    // 2: the English HMM voice, when the build converted it.
-    static Voice voices[] = {
-        {"mandarin", &kMandarin, {}, {}}, {"english", &kEnglish, {}, {}}, {"english-hmm", &kEnglish, {}, {}}};
+    // 2: the English HMM voice, when the build converted it; 3 and 4 when the build made their front models.
+    static Voice voices[] = {{"mandarin", &kMandarin, {}, {}},    {"english", &kEnglish, {}, {}},
+                             {"english-hmm", &kEnglish, {}, {}}, {"japanese", &kJapanese, {}, {}},
+                             {"korean", &kKorean, {}, {}}};
     Voice& v = voices[index];
     if (v.front.empty()) {
         v.front = readAll(kVoices + "/" + v.name + ".front");
@@ -75,6 +90,30 @@ void* openLabelled(benchmark::State& state, Voice& v) {
     void* h = open(v);
     if (!h) state.SkipWithError("voice does not open");
     return h;
+}
+
+// The decompressed size of a dictionary container (a Japanese or Korean front model), 0 for any other.
+size_t imagesBytes(const Voice& v) {
+    if (v.name != "japanese" && v.name != "korean") return 0;
+    const unsigned long long n = ZSTD_getFrameContentSize(v.front.data(), v.front.size());
+    return n == ZSTD_CONTENTSIZE_ERROR || n == ZSTD_CONTENTSIZE_UNKNOWN ? 0 : static_cast<size_t>(n);
+}
+
+// Seconds zstd itself takes to decode the front model into a fresh buffer of its size, as a load must
+// (best of five).
+double zstdSeconds(const Voice& v) {
+    const size_t n = imagesBytes(v);
+    if (n == 0) return 0.0;
+    double best = 1e9;
+    for (int i = 0; i < 5; ++i) {
+        const auto start = std::chrono::steady_clock::now();
+        const std::unique_ptr<char[]> out(new char[n]);
+        const size_t got = ZSTD_decompress(out.get(), n, v.front.data(), v.front.size());
+        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        if (ZSTD_isError(got)) return 0.0;
+        best = std::min(best, s);
+    }
+    return best;
 }
 
 double peakResidentMb() {
@@ -98,9 +137,13 @@ size_t speakWhole(void* h, const std::string& text, std::vector<char>& buf) {
 }
 
 // addNewModel from buffers already in memory (the front model is read whole, the networks copied).
+// Range 1: 1 holds an English voice open meanwhile, so that the load does not start the English front
+// end (which the first text analyser of the process starts and the last one stops).
 void BM_Load(benchmark::State& state) {
     Voice& v = voice(static_cast<int>(state.range(0)));
-    state.SetLabel(v.name);
+    state.SetLabel(state.range(1) ? v.name + " beside another voice" : v.name);
+    void* other = state.range(1) ? open(voice(1)) : nullptr;
+    e2ebench::resetStageTimers();
     for (auto _ : state) {
         void* h = open(v);
         state.PauseTiming();
@@ -110,8 +153,19 @@ void BM_Load(benchmark::State& state) {
     }
     state.counters["front_MB"] = static_cast<double>(v.front.size()) / 1e6;
     state.counters["acoustic_MB"] = static_cast<double>(v.acoustic.size()) / 1e6;
+    if (const double zstd = zstdSeconds(v); zstd > 0.0 && state.iterations() > 0) {
+        // The front model's share of the load (its front end made from it) against zstd's decoding of
+        // the same front model, in the same run.
+        const double front = e2ebench::stageSeconds(e2ebench::kFrontLoad) / static_cast<double>(state.iterations());
+        state.counters["front_load_ms"] = front * 1e3;
+        state.counters["zstd_ms"] = zstd * 1e3;
+        state.counters["load_per_zstd"] = front / zstd;
+        state.counters["images_MB"] = static_cast<double>(imagesBytes(v)) / 1e6;
+    }
+    finalize(other);
 }
-BENCHMARK(BM_Load)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Load)->ArgsProduct({{0, 1, 2, 3, 4}, {0}})->Args({3, 1})->Args({4, 1})->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 // The path form: the files read as well.
 void BM_LoadFromFiles(benchmark::State& state) {
@@ -126,7 +180,7 @@ void BM_LoadFromFiles(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
-BENCHMARK(BM_LoadFromFiles)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LoadFromFiles)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The call with text: the whole text analysed and the first chunk (range 1: capacity in bytes) out.
 void BM_FirstChunk(benchmark::State& state) {
@@ -141,9 +195,7 @@ void BM_FirstChunk(benchmark::State& state) {
     }
     finalize(h);
 }
-BENCHMARK(BM_FirstChunk)->Args({0, 3200})->Args({1, 3200})->Args({2, 3200})->Args({0, 32000})->Args({1, 32000})
-    ->Args({2, 32000})
-    ->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_FirstChunk)->ArgsProduct({{0, 1, 2, 3, 4}, {3200, 32000}})->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The whole utterance read in chunks of 3200 bytes (0.1 s): its real-time factor and, from the stage
 // timers, the real-time factor of each stage; "other" is the rest (the voice's own copying and
@@ -171,8 +223,11 @@ void BM_Utterance(benchmark::State& state) {
     }
     state.counters["staged_s"] = staged / static_cast<double>(state.iterations());
     state.counters["peak_rss_MB"] = peakResidentMb();
+    if (const size_t images = imagesBytes(v)) {
+        state.counters["rss_budget_MB"] = static_cast<double>(v.front.size() + images) / (1 << 20) + 48.0;
+    }
 }
-BENCHMARK(BM_Utterance)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_Utterance)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 

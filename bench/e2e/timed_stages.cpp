@@ -123,7 +123,11 @@ tts::StageFactory timedStages(int vocoderWorkers) {
     tts::StageFactory f = tts::realStages();
     tts::StageFactory real = f;
     f.frontEnd = [real](tts::FrontEndKind kind, tts::Cursor model, char language) -> std::unique_ptr<tts::FrontEnd> {
-        auto inner = real.frontEnd(kind, model, language);
+        std::unique_ptr<tts::FrontEnd> inner;
+        {
+            Timed t(kFrontLoad);
+            inner = real.frontEnd(kind, model, language);
+        }
         return inner ? std::make_unique<TimedFrontEnd>(std::move(inner)) : nullptr;
     };
     f.questions = [real](char set) -> std::unique_ptr<tts::QuestionSet> {
