@@ -1,5 +1,7 @@
 #include "htslib/hts_misc.h"
 
+#include "common/log.h"
+
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -8,8 +10,10 @@
 
 namespace tts::hts {
 
+// The engine's warnings and errors are the library's own progress lines ("Warning: ..." or "Error: ..."),
+// so that they go where every other line goes and a negative log level silences them too.
 void HTS_error(int code, const char* format, ...) {
-    std::string text(code < 1 ? "\nWarning: " : "\nError: ");
+    std::string text(code < 1 ? "Warning: " : "Error: ");
     va_list ap;
     va_start(ap, format);
     va_list copy;
@@ -23,8 +27,8 @@ void HTS_error(int code, const char* format, ...) {
         text += body;
     }
     va_end(ap);
-    std::fwrite(text.data(), 1, text.size(), stderr);
-    std::fflush(stderr);
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    ::tts::log::progress(__FILE__, "HTS_error", __LINE__, "%s", text.c_str());
 }
 
 void* HTS_calloc(size_t count, size_t size) {

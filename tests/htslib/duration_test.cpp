@@ -39,8 +39,9 @@ TEST(HtsSetDuration, TooShortALengthWarnsAndGivesOneFrameEach) {
     std::vector<int> d(5, 0);
     testing::internal::CaptureStderr();
     EXPECT_EQ(tts::hts::HTS_set_duration(d.data(), mean.data(), vari.data(), 5, 3.4f), 5.0f);
-    EXPECT_EQ(testing::internal::GetCapturedStderr(),
-              "\nWarning: HTS_set_duration: Specified frame length is too short.\n");
+    const std::string line = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(line.rfind("src/htslib/hts_misc.cpp,HTS_error(),", 0), 0u) << line;
+    EXPECT_NE(line.find(": Warning: HTS_set_duration: Specified frame length is too short.\n"), std::string::npos);
     EXPECT_EQ(d, std::vector<int>(5, 1));
 }
 

@@ -19,9 +19,7 @@ void put16(std::vector<unsigned char>& b, uint16_t v) {
 
 void putTag(std::vector<unsigned char>& b, const char* tag) { b.insert(b.end(), tag, tag + 4); }
 
-}  // namespace
-
-bool writeWav(const std::string& path, const std::vector<short>& samples, int rate) {
+std::vector<unsigned char> encode(const std::vector<short>& samples, int rate) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<unsigned char> b;
     b.reserve(44 + dataBytes);
@@ -39,7 +37,19 @@ bool writeWav(const std::string& path, const std::vector<short>& samples, int ra
     putTag(b, "data");
     put32(b, dataBytes);
     for (short s : samples) put16(b, static_cast<uint16_t>(s));
+    return b;
+}
 
+}  // namespace
+
+bool writeWav(FILE* stream, const std::vector<short>& samples, int rate) {
+    if (!stream) return false;
+    const std::vector<unsigned char> b = encode(samples, rate);
+    return std::fwrite(b.data(), 1, b.size(), stream) == b.size() && std::fflush(stream) == 0;
+}
+
+bool writeWav(const std::string& path, const std::vector<short>& samples, int rate) {
+    const std::vector<unsigned char> b = encode(samples, rate);
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path.c_str(), "wb"), &std::fclose);
     if (!f) return false;
     if (std::fwrite(b.data(), 1, b.size(), f.get()) != b.size()) return false;
