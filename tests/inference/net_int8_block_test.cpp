@@ -2,6 +2,7 @@
 // per-step road: the same bits for every shape, batch, call split and scale case.
 #include <gtest/gtest.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -11,6 +12,7 @@
 #include "inference/cpu-layers/kernels_elementwise.h"
 #include "inference/cpu-layers/kernels_int8.h"
 #include "inference/cpu-layers/kernels_int8_packed.h"
+#include "inference/cpu-layers/lstm_kernels.h"
 #include "net_test_util.h"
 
 using tts::kernels::PackedI8;
@@ -104,6 +106,28 @@ TEST(Int8Packed, ProductsEqualNaiveSums) {
                 EXPECT_EQ(gates[s.cols], -7.0f);
             }
         }
+        }
+    }
+}
+
+TEST(Int8Packed, VectorCodingEqualsTheScalarForms) {
+    const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
+    for (int n : {1, 15, 16, 31, 32, 33, 100, 512}) {
+        std::vector<float> v = nettest::randomFloats(static_cast<size_t>(n), static_cast<unsigned>(n), -3.0f, 3.0f);
+        // Specials at the ends of the vector part and in the tail: NaN, infinities, a value that codes past
+        // 127 before the clamp, and the largest magnitude behind a NaN.
+        const float specials[] = {nan, inf, -inf, 400.0f, -400.0f, -0.0f, 5.5f};
+        for (size_t k = 0; k < v.size() && k < 7; ++k) v[(k * 37) % v.size()] = specials[k];
+        for (float inv : {1.0f, 42.3f, 1e-3f}) {
+            std::vector<int8_t> got(static_cast<size_t>(n) + 1, 99), want(static_cast<size_t>(n) + 1, 99);
+            tts::kernels::codesOf(v.data(), n, inv, got.data());
+            for (int i = 0; i < n; ++i) want[static_cast<size_t>(i)] = tts::kernels::toCode(v[static_cast<size_t>(i)] * inv);
+            EXPECT_EQ(got, want) << "n " << n << " inv " << inv;
+        }
+        for (float m : {FLT_MIN, 2.0f, 1000.0f}) {
+            const float got = tts::kernels::largestMagnitudeOf(v.data(), n, m);
+            const float want = tts::kernels::largestMagnitude(v.data(), n, m);
+            EXPECT_EQ(std::memcmp(&got, &want, 4), 0) << "n " << n << " from " << m;
         }
     }
 }

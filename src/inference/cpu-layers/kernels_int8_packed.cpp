@@ -4,6 +4,7 @@
 #include <new>
 
 #include "inference/cpu-layers/kernels_int8.h"
+#include "inference/cpu-layers/lstm_kernels.h"
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -315,6 +316,42 @@ __attribute__((target("avx2"))) void gemvGatesAvx2(const PackedI8& w, const int8
     }
 }
 
+__attribute__((target("avx2"))) int codesAvx2(const float* v, int n, float inv, int8_t* codes) {
+    const __m256 r = _mm256_set1_ps(inv), hi = _mm256_set1_ps(127.0f), lo = _mm256_set1_ps(-127.0f);
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    int i = 0;
+    for (; i + 32 <= n; i += 32) {
+        __m256i q[4];
+        for (int k = 0; k < 4; ++k) {
+            __m256 f = _mm256_mul_ps(_mm256_loadu_ps(v + i + 8 * k), r);
+            f = _mm256_andnot_ps(_mm256_cmp_ps(f, f, _CMP_UNORD_Q), f);  // NaN -> 0
+            f = _mm256_min_ps(_mm256_max_ps(f, lo), hi);
+            q[k] = _mm256_cvttps_epi32(f);
+        }
+        const __m256i b = _mm256_packs_epi16(_mm256_packs_epi32(q[0], q[1]), _mm256_packs_epi32(q[2], q[3]));
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(codes + i), _mm256_permutevar8x32_epi32(b, order));
+    }
+    return i;
+}
+
+__attribute__((target("avx2"))) float magnitudeAvx2(const float* v, int n, float m, int& done) {
+    const __m256 absMask = _mm256_castsi256_ps(_mm256_set1_epi32(0x7FFFFFFF));
+    __m256 a = _mm256_set1_ps(m), b = a;
+    int i = 0;
+    // max(|v|, acc) keeps acc where |v| is a NaN.
+    for (; i + 16 <= n; i += 16) {
+        a = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(v + i), absMask), a);
+        b = _mm256_max_ps(_mm256_and_ps(_mm256_loadu_ps(v + i + 8), absMask), b);
+    }
+    alignas(32) float t[8];
+    _mm256_store_ps(t, _mm256_max_ps(a, b));
+    float r = m;
+    for (float x : t)
+        if (x > r) r = x;
+    done = i;
+    return r;
+}
+
 }  // namespace
 
 void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride) {
@@ -336,7 +373,24 @@ void gemvI8GatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend, 
         gemvGatesAvx2<2>(w, x, addend, s, colScale, bias, gates);
 }
 
+void codesOf(const float* v, int n, float inv, int8_t* codes) {
+    int i = hasAvx2() ? codesAvx2(v, n, inv, codes) : 0;
+    for (; i < n; ++i) codes[i] = toCode(v[i] * inv);
+}
+
+float largestMagnitudeOf(const float* v, int n, float m) {
+    int i = 0;
+    if (hasAvx2()) m = magnitudeAvx2(v, n, m, i);
+    return largestMagnitude(v + i, n - i, m);
+}
+
 #else
+
+void codesOf(const float* v, int n, float inv, int8_t* codes) {
+    for (int i = 0; i < n; ++i) codes[i] = toCode(v[i] * inv);
+}
+
+float largestMagnitudeOf(const float* v, int n, float m) { return largestMagnitude(v, n, m); }
 
 void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride) {
     gemmI8Portable(w, x, xStride, rows, acc, accStride);

@@ -67,6 +67,12 @@ void gemvI8(const PackedI8& w, const int8_t* x, int32_t* acc);
 void gemvI8Gates(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,
                  const float* bias, float* gates);
 
+// The coding of a vector for these products: codes[i] = toCode(v[i] * inv) (truncated toward zero
+// into -127..127, a NaN giving 0), and the magnitude its scale is made of: m raised to every |v[i]|
+// that is strictly greater (NaNs never raise it); both the same as the scalar forms of lstm_kernels.h.
+void codesOf(const float* v, int n, float inv, int8_t* codes);
+float largestMagnitudeOf(const float* v, int n, float m);
+
 // The paths, for tests and benchmarks (the Avx2 forms only when hasAvx2()).
 void gemmI8Portable(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);
 void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);

@@ -74,11 +74,9 @@ void LstmCore::inputSums(long R) {
     const long stride = packedX.paddedN();
     for (long r = 0; r < R; ++r) {
         const float* x = state.data + r * rw;
-        const float m = largestMagnitude(x, in, FLT_MIN);
+        const float m = largestMagnitudeOf(x, in, FLT_MIN);
         blockMax[static_cast<size_t>(r)] = m;
-        const float inv = 1.0f / scaleOf(m);
-        int8_t* codes = blockCodes.data() + r * stride;
-        for (int i = 0; i < in; ++i) codes[i] = toCode(x[i] * inv);
+        codesOf(x, in, 1.0f / scaleOf(m), blockCodes.data() + r * stride);
     }
     gemmI8(packedX, blockCodes.data(), stride, static_cast<int>(R), blockAcc.data(), G());
 }
@@ -90,11 +88,11 @@ void LstmCore::stepGates(long r, const float* bias) {
     const float* hp = x + in;
     float* gates = state.data + (r + 1) * rw + in + 2 * h;
     const float mx = blockMax[static_cast<size_t>(r)];
-    const float m = largestMagnitude(hp, h, mx);
+    const float m = largestMagnitudeOf(hp, h, mx);
     const float s = scaleOf(m);
     const float inv = 1.0f / s;
     int8_t* hc = stepCodes.data();
-    for (int i = 0; i < h; ++i) hc[i] = toCode(hp[i] * inv);
+    codesOf(hp, h, inv, hc);
     ++steps;
     if (m == mx) {
         ++blockSteps;
@@ -102,7 +100,7 @@ void LstmCore::stepGates(long r, const float* bias) {
         return;
     }
     int8_t* xc = hc + packedH.paddedN();
-    for (int i = 0; i < in; ++i) xc[i] = toCode(x[i] * inv);
+    codesOf(x, in, inv, xc);
     gemvI8(packedX, xc, stepAcc.data());
     gemvI8Gates(packedH, hc, stepAcc.data(), s, weightScales.data(), bias, gates);
 }
