@@ -48,9 +48,10 @@ bool LstmCore::pack() {
         weightScales.size() != static_cast<size_t>(G()))
         return false;
     try {
-        // The input half is multiplied a block at a time from the first-level cache (wide form); the
-        // recurrent half streams from the outer caches every step (narrow form: half the bytes).
-        if (!packedX.pack(weightsC.data(), in, G(), K(), true) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
+        // Both halves in the narrow form: the input half is also multiplied one step at a time when
+        // a step's output raises the scale, and then it streams from the outer caches like the
+        // recurrent half (measured: the wide form's faster block product does not make up for it).
+        if (!packedX.pack(weightsC.data(), in, G(), K()) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
             packedX.clear();
             packedH.clear();
             return false;
