@@ -1,11 +1,12 @@
-// Random bytes through the driver's own text stages (filter, fragments, markup removal, alignment)
-// and, read as a word list, through the context records and labels.
+// Random bytes through the driver's own text stages (filter, fragments, markup removal, alignment, the
+// English front end's input of SSML) and, read as a word list, through the context records and labels.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "front/interface/driver_steps.h"
+#include "front/interface/english_text.h"
 #include "front/interface/fragments.h"
 #include "front/interface/front_container.h"
 
@@ -29,6 +30,10 @@ void textStages(const std::string& text) {
     std::string plain;
     front::delete_xml_new(text, plain);
     front::half(text);
+    // The English front end's input without a front model: one node per byte whenever there is a list.
+    front::EnglishInput english;
+    front::english_input(text, english);
+    if (english.list != nullptr && static_cast<size_t>(get_len(english.list)) != english.text.size()) __builtin_trap();
 }
 
 void records(const uint8_t* data, size_t size) {
