@@ -1,11 +1,15 @@
 #include "front_model_builder.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
 #include <map>
 #include <set>
+#include <string_view>
 
 #include "front/cws/cws_tables.h"
 #include "front/g2p/g2p.h"
+#include "front/utils/tiny_utf8.h"
 #include "front/tn/tn_model.h"
 #include "seeded_values.h"
 #include "writers/crf_block_writer.h"
@@ -32,10 +36,52 @@ int tagIndex(const std::string& tag) {
     return -1;
 }
 
-// The segmenter: every dictionary character and word, and the punctuation, are lexicon entries, so the
-// greedy longest match cuts the text. A unit outside the lexicon goes through the tagger, whose output
-// bias makes it a one-character noun; its cells are small seeded values that never outweigh that bias.
+std::vector<std::string_view> fields(std::string_view line) {
+    std::vector<std::string_view> out;
+    size_t from = 0;
+    for (;;) {
+        const size_t at = line.find('\t', from);
+        out.push_back(line.substr(from, at == std::string_view::npos ? std::string_view::npos : at - from));
+        if (at == std::string_view::npos) return out;
+        from = at + 1;
+    }
+}
+
+bool toLong(std::string_view s, long& v) {
+    const std::string t(s);
+    if (t.empty()) return false;
+    char* end = nullptr;
+    errno = 0;
+    v = std::strtol(t.c_str(), &end, 10);
+    return errno == 0 && end == t.c_str() + t.size();
+}
+
+bool toFloats(const std::vector<std::string_view>& f, size_t from, std::vector<float>& out) {
+    out.clear();
+    for (size_t i = from; i < f.size(); ++i) {
+        const std::string t(f[i]);
+        char* end = nullptr;
+        errno = 0;
+        const float v = std::strtof(t.c_str(), &end);
+        if (t.empty() || errno != 0 || end != t.c_str() + t.size()) return false;
+        out.push_back(v);
+    }
+    return true;
+}
+
+// The trained segmenter when the dictionary carries one. Otherwise the seeded segmenter: every
+// dictionary character and word, and the punctuation, are lexicon entries, so the greedy longest match
+// cuts the text. A unit outside the lexicon goes through the tagger, whose output bias makes it a
+// one-character noun; its cells are small seeded values that never outweigh that bias.
 bool segmenterBlock(const MandarinDictionary& dict, std::string& out, std::string* error) {
+    if (!dict.segmenterModel.empty()) {
+        tts::tools::CwsBlock trained;
+        if (!parseTrainedSegmenter(dict.segmenterModel, trained, error)) return false;
+        ByteWriter w;
+        if (!tts::tools::writeCwsBlock(w, trained)) return setError(error, "the trained segmenter's tries cannot be built");
+        out = w.str();
+        return true;
+    }
     constexpr int kEmbedding = 16, kHidden = 16, kClasses = 66;
     tts::tools::CwsBlock b;
     b.embeddingSize = kEmbedding;
@@ -136,6 +182,88 @@ const std::vector<std::string>& lexiconPunctuation() {
         "《", "》", "【", "】", "「", "」", "～", "＂", "＇", "－", "．", "／", "＜", "＞", "＿",
         ",", ".", "!", "?", ";", ":", "(", ")", "\"", "'", "-"};
     return marks;
+}
+
+bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& b, std::string* error) {
+    b = {};
+    long V = -1, C = -1, H = -1, D = -1;
+    std::set<long> codeRows;
+    std::set<std::string> units, words;
+    size_t lineNo = 0, from = 0;
+    auto fail = [&](const std::string& why) { return setError(error, "segmenter line " + std::to_string(lineNo) + ": " + why); };
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(from, end - from);
+        from = end + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string_view> f = fields(line);
+        const std::string_view kind = f[0];
+        const bool sized = V > 0;
+        if (kind == "dims") {
+            if (f.size() != 5 || !toLong(f[1], V) || !toLong(f[2], C) || !toLong(f[3], H) || !toLong(f[4], D) ||
+                V < 2 || V > (1L << 24) || C < 1 || C > 4096 || H < 1 || H > 4096 || D < 2 || D > 66)
+                return fail("bad dimensions");
+            b.vocabRows = static_cast<uint32_t>(V);
+            b.embeddingSize = static_cast<int32_t>(C);
+            b.hidden = static_cast<int32_t>(H);
+            b.classes = static_cast<int32_t>(D);
+            b.codes.assign(static_cast<size_t>(V * C), 0);
+        } else if (!sized) {
+            return fail("dimensions must come first");
+        } else if (kind == "scale" || kind == "offset" || kind == "weights" || kind == "bias" || kind == "forward" ||
+                   kind == "backward") {
+            std::vector<float> v;
+            if (!toFloats(f, 1, v)) return fail("bad number");
+            const size_t cell = static_cast<size_t>(3 * H * (C + H) + 3 * H);
+            const size_t want = kind == "scale" || kind == "offset" ? static_cast<size_t>(C)
+                                : kind == "weights"                ? static_cast<size_t>(2 * H * D)
+                                : kind == "bias"                   ? static_cast<size_t>(D)
+                                                                   : cell;
+            if (v.size() != want) return fail(std::string(kind) + ": " + std::to_string(v.size()) + " values, not " + std::to_string(want));
+            (kind == "scale"     ? b.scale
+             : kind == "offset"  ? b.offset
+             : kind == "weights" ? b.outputWeights
+             : kind == "bias"    ? b.outputBias
+             : kind == "forward" ? b.forwardCell
+                                 : b.backwardCell) = std::move(v);
+        } else if (kind == "unit") {
+            long row = -1;
+            if (f.size() != 3 || f[1].empty() || !toLong(f[2], row) || row < 0 || row >= V) return fail("bad unit");
+            if (!units.insert(std::string(f[1])).second) return fail("unit listed twice");
+            b.vocab.emplace_back(std::string(f[1]), static_cast<int>(row));
+        } else if (kind == "code") {
+            long row = -1;
+            if (f.size() != static_cast<size_t>(C) + 2 || !toLong(f[1], row) || row < 0 || row >= V ||
+                !codeRows.insert(row).second)
+                return fail("bad code row");
+            for (long j = 0; j < C; ++j) {
+                long c = -1;
+                if (!toLong(f[static_cast<size_t>(j) + 2], c) || c < 0 || c > 255) return fail("code out of range");
+                b.codes[static_cast<size_t>(row * C + j)] = static_cast<uint8_t>(c);
+            }
+        } else if (kind == "word") {
+            if (f.size() != 3 || f[1].empty()) return fail("bad word");
+            const int tag = tagIndex(std::string(f[2]));
+            if (tag < 0) return fail("unknown tag " + std::string(f[2]));
+            const std::string word(f[1]);
+            const int chars = tiny_utf8::tiny_utf8_len(word.c_str());
+            if (chars < 1 || chars > 255) return fail("word too long");
+            if (!words.insert(word).second) return fail("word listed twice");
+            b.lexicon.push_back({word, 0, static_cast<uint8_t>(tag)});
+        } else {
+            return fail("unknown line " + std::string(kind));
+        }
+    }
+    if (V < 0) return setError(error, "segmenter: no dimensions");
+    if (b.scale.empty() || b.offset.empty() || b.outputWeights.empty() || b.outputBias.empty() ||
+        b.forwardCell.empty() || b.backwardCell.empty())
+        return setError(error, "segmenter: an array is missing");
+    if (codeRows.size() != static_cast<size_t>(V)) return setError(error, "segmenter: not every embedding row has codes");
+    for (const std::string& p : lexiconPunctuation())
+        if (words.insert(p).second) b.lexicon.push_back({p, 0, static_cast<uint8_t>(tagIndex("w"))});
+    return true;
 }
 
 bool buildFrontModel(const MandarinDictionary& dict, bool zstd, std::vector<char>& out, std::string* error) {

@@ -1,12 +1,15 @@
 // The front model container of the built-in voices: the built-in character conversion table and rule
-// texts, a segmenter whose lexicon is the Mandarin dictionary, a CRF phrasing model of a few
-// hand-set features, and the pronunciation dictionary with the built-in polyphone rules.
+// texts, the trained segmenter when the dictionary carries one (else a seeded segmenter whose lexicon
+// is the Mandarin dictionary), a CRF phrasing model of a few hand-set features, and the pronunciation
+// dictionary with the built-in polyphone rules.
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "mandarin_dictionary.h"
+#include "writers/cws_block_writer.h"
 
 namespace tts::voices {
 
@@ -16,6 +19,13 @@ inline constexpr const char* kFrontModelVersion = "v2.0.0";
 
 // The punctuation the segmenter's lexicon tags "w".
 const std::vector<std::string>& lexiconPunctuation();
+
+// Reads the trained segmenter's text (tools/train/mandarin_front/train_segmenter.py) into a segmenter
+// block: dimensions, quantised embedding, output layer, both GRU cells, vocabulary and lexicon; the
+// punctuation of lexiconPunctuation() is added as "w" where the lexicon lacks it. False (with the
+// line number and a reason) on a malformed line, a missing or wrongly sized array, a vocabulary row or
+// a code out of range, an unknown tag, or a word listed twice.
+bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& block, std::string* error);
 
 // The whole container, zstd-wrapped when `zstd` is set. False (with a reason) when a dictionary entry
 // does not fit the writers (an unknown syllable or tag, duplicate words).

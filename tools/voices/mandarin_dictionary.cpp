@@ -3,6 +3,7 @@
 #include <zstd.h>
 
 #include <algorithm>
+#include <fstream>
 #include <memory>
 
 
@@ -68,16 +69,27 @@ bool parseMandarinDictionary(std::string_view text, MandarinDictionary& out, std
     return true;
 }
 
-bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, std::string* error) {
+bool readTextFile(const std::string& path, std::string& out, std::string* error) {
+    out.clear();
     std::vector<char> bytes;
     if (!tts::tools::readFile(path, bytes)) return setError(error, "cannot read " + path);
     static const unsigned char kMagic[4] = {0x28, 0xb5, 0x2f, 0xfd};  // a zstd frame's first bytes
     if (bytes.size() >= 4 && std::equal(kMagic, kMagic + 4, reinterpret_cast<const unsigned char*>(bytes.data()))) {
-        std::string text;
-        if (!inflate(bytes, text)) return setError(error, path + ": damaged zstd frame");
-        return parseMandarinDictionary(text, out, error);
+        if (!inflate(bytes, out)) return setError(error, path + ": damaged zstd frame");
+        return true;
     }
-    return parseMandarinDictionary(std::string_view(bytes.data(), bytes.size()), out, error);
+    out.assign(bytes.data(), bytes.size());
+    return true;
+}
+
+bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, std::string* error) {
+    std::string text;
+    if (!readTextFile(path, text, error) || !parseMandarinDictionary(text, out, error)) return false;
+    const size_t slash = path.find_last_of('/');
+    const std::string segmenter = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                                  kTrainedSegmenterFile;
+    if (!std::ifstream(segmenter).good()) return true;  // no trained segmenter: the seeded one
+    return readTextFile(segmenter, out.segmenterModel, error);
 }
 
 }  // namespace tts::voices

@@ -11,3 +11,12 @@ if(TTS_BUILD_TESTS AND TTS_PYTHON3)
   set_tests_properties(zh_train_segmenter_smoke PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 120
     ENVIRONMENT "OPENBLAS_NUM_THREADS=1")
 endif()
+
+if(TARGET tts_voicebuilder)
+  tts_add_gtest(zh_trained_segmenter_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/trained_segmenter_test.cpp
+    LIBS tts_voicebuilder tts_cws tts_writers)
+  if(TARGET zh_trained_segmenter_test)
+    target_compile_definitions(zh_trained_segmenter_test PRIVATE
+      TTS_VOICES_DATA="${PROJECT_SOURCE_DIR}/tools/voices/data")
+  endif()
+endif()
