@@ -19,6 +19,12 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// A bad command line: the reason and the usage on standard error, status 2.
+int usageError(const std::string& message) {
+    std::cerr << "ttsengine-container: " << message << "\n" << kUsage;
+    return 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -30,7 +36,7 @@ int main(int argc, char** argv) {
             std::cout << kUsage;
             return 0;
         }
-        if (i + 1 >= argc) return fail("missing value after " + a);
+        if (i + 1 >= argc) return usageError("missing value after " + a);
         const std::string v = argv[++i];
         if (a == "-o") {
             out = v;
@@ -53,14 +59,16 @@ int main(int argc, char** argv) {
         } else if (a == "--description") {
             description = v;
         } else {
-            return fail("unknown option " + a);
+            return usageError("unknown option " + a);
         }
     }
-    if (out.empty()) return fail("-o OUT is required");
-    if (type != "neural" && type != "hmm") return fail("--type takes neural or hmm");
-    if (lang.size() != 1 || std::string("cejk").find(lang[0]) == std::string::npos) return fail("--lang takes c, e, j or k");
-    if (data.empty()) return fail("--data FILE is required");
-    if (infoFile.empty() == !(haveName || haveVersion)) return fail("give either --info-file or --name/--id/--version");
+    if (out.empty()) return usageError("-o OUT is required");
+    if (type != "neural" && type != "hmm") return usageError("--type takes neural or hmm");
+    if (lang.size() != 1 || std::string("cejk").find(lang[0]) == std::string::npos)
+        return usageError("--lang takes c, e, j or k");
+    if (data.empty()) return usageError("--data FILE is required");
+    if (infoFile.empty() == !(haveName || haveVersion))
+        return usageError("give either --info-file or --name/--id/--version");
 
     tts::tools::ContainerParts parts;
     parts.modelType = type == "neural" ? 0 : 1;

@@ -15,6 +15,8 @@
 
 namespace {
 
+constexpr const char* kUsage = "usage: ttsengine-dictcontainer --lang j|k OUT CHAR.BIN MATRIX.BIN SYS.DIC UNK.DIC [MODEL]\n";
+
 int fail(const std::string& message) {
     std::fprintf(stderr, "ttsengine-dictcontainer: %s\n", message.c_str());
     return 1;
@@ -23,6 +25,17 @@ int fail(const std::string& message) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        // Only --lang is an option; no other argument is taken for a file name when it looks like one.
+        if (argv[i][0] == '-' && argv[i][1] != '\0' && !(i == 1 && std::strcmp(argv[i], "--lang") == 0)) {
+            std::fprintf(stderr, "ttsengine-dictcontainer: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
     if (argc < 3 || std::strcmp(argv[1], "--lang") != 0 ||
         (std::strcmp(argv[2], "j") != 0 && std::strcmp(argv[2], "k") != 0)) {
         return fail("usage: ttsengine-dictcontainer --lang j|k OUT CHAR.BIN MATRIX.BIN SYS.DIC UNK.DIC [MODEL]");

@@ -29,10 +29,13 @@ namespace {
 
 using tts::features::Rows;
 
+constexpr const char* kUsage =
+    "usage: ttsengine-features --lang c|e|j|k [--front FILE] [--durations FILE] -o PREFIX [TEXT]\n"
+    "       ttsengine-features --lang c|e|j|k --labels FILE [--durations FILE] -o PREFIX\n";
+
+// A bad command line: the usage on standard error, status 2.
 int usage() {
-    std::fprintf(stderr,
-                 "usage: ttsengine-features --lang c|e|j|k [--front FILE] [--durations FILE] -o PREFIX [TEXT]\n"
-                 "       ttsengine-features --lang c|e|j|k --labels FILE [--durations FILE] -o PREFIX\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -139,6 +142,9 @@ int run(int argc, char** argv) {
             durationPath = argv[++i];
         } else if (a == "-o" && value) {
             prefix = argv[++i];
+        } else if (a == "-h" || a == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
         } else if (!a.empty() && a[0] == '-' && a != "-") {
             return usage();
         } else {

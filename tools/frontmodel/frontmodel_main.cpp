@@ -22,6 +22,12 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// A bad command line: the reason and the usage on standard error, status 2.
+int usageError(const std::string& message) {
+    std::cerr << "ttsengine-frontmodel: " << message << "\n" << kUsage;
+    return 2;
+}
+
 bool load(const std::string& path, std::string& out) {
     if (path.empty()) return true;
     std::vector<char> bytes;
@@ -46,7 +52,7 @@ int main(int argc, char** argv) {
             zstd = true;
             continue;
         }
-        if (i + 1 >= argc) return fail("missing value after " + a);
+        if (i + 1 >= argc) return usageError("missing value after " + a);
         const std::string v = argv[++i];
         if (a == "-o") out = v;
         else if (a == "--version") blocks.version = v;
@@ -56,10 +62,11 @@ int main(int argc, char** argv) {
         else if (a == "--prosody") prosody = v;
         else if (a == "--prosody-name") blocks.prosodyName = v;
         else if (a == "--g2p") g2p = v;
-        else return fail("unknown option " + a);
+        else return usageError("unknown option " + a);
     }
-    if (out.empty() || t2s.empty() || cws.empty() || g2p.empty()) return fail("-o, --t2s, --cws and --g2p are required");
-    if (!blocks.version.empty() && tn.empty()) return fail("a versioned container needs --tn");
+    if (out.empty() || t2s.empty() || cws.empty() || g2p.empty())
+        return usageError("-o, --t2s, --cws and --g2p are required");
+    if (!blocks.version.empty() && tn.empty()) return usageError("a versioned container needs --tn");
     for (auto [path, dst] : {std::pair{&t2s, &blocks.t2s}, std::pair{&tn, &blocks.normalisation},
                              std::pair{&cws, &blocks.segmentation}, std::pair{&prosody, &blocks.prosody},
                              std::pair{&g2p, &blocks.pronunciation}}) {

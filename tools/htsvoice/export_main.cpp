@@ -11,10 +11,22 @@
 #include "raw_tables.h"
 #include "writers/byte_writer.h"
 
+namespace {
+
+constexpr const char* kUsage = "usage: ttsengine-htsexport ACOUSTIC OUT.htsvoice [--raw T.f32]\n";
+
+}  // namespace
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::string(argv[i]) == "-h" || std::string(argv[i]) == "--help") {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     const bool raw = argc == 5 && std::string(argv[3]) == "--raw";
-    if (argc != 3 && !raw) {
-        std::fprintf(stderr, "usage: ttsengine-htsexport ACOUSTIC OUT.htsvoice [--raw T.f32]\n");
+    if ((argc != 3 && !raw) || argv[1][0] == '-' || argv[2][0] == '-' || (raw && argv[4][0] == '-')) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::vector<char> container, data;

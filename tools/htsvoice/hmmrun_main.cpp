@@ -28,10 +28,13 @@ namespace {
 
 constexpr float kFullVolumeFactor = 1.4f;  // the HMM voice's output factor at volume 9 of 9
 
+constexpr const char* kUsage =
+    "usage: ttsengine-hmmrun LABELFILE ACOUSTIC [--dump-dir D] [-o OUT.wav] [--gain G] [--repeat N] "
+    "[--raw T.f32]\n";
+
+// A bad command line: the usage on standard error, status 2.
 int usage() {
-    std::fprintf(stderr,
-                 "usage: ttsengine-hmmrun LABELFILE ACOUSTIC [--dump-dir D] [-o OUT.wav] [--gain G] [--repeat N] "
-                 "[--raw T.f32]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -70,7 +73,13 @@ bool dump(tts::htsvoice::HmmVoice& voice, const std::vector<std::string>& labels
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3) return usage();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    if (argc < 3 || argv[1][0] == '-' || argv[2][0] == '-') return usage();
     std::string dumpDir, wavPath, rawPath;
     float gain = -1.0f;
     int repeat = 1;

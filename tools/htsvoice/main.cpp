@@ -18,17 +18,26 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]\n"
+    "       [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]\n";
+
+// A bad command line: the usage on standard error, status 2.
 int usage() {
-    std::fprintf(stderr,
-                 "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]\n"
-                 "       [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 3 || argc % 2 == 0) return usage();
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
+    if (argc < 3 || argc % 2 == 0 || argv[1][0] == '-' || argv[2][0] == '-') return usage();
     tts::htsvoice::ConvertOptions options;
     std::string rawPath;
     for (int i = 3; i + 1 < argc; i += 2)

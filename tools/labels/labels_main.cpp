@@ -33,11 +33,14 @@
 
 namespace {
 
+constexpr const char* kUsage =
+    "usage: ttsengine-labels --front FILE --lang c|e [TEXT]\n"
+    "       ttsengine-labels --lang e [--records] [TEXT]\n"
+    "       ttsengine-labels --lang j|k [--front FILE] [--stages] [TEXT]\n";
+
+// A bad command line: the usage on standard error, status 2.
 int usage() {
-    std::fprintf(stderr,
-                 "usage: ttsengine-labels --front FILE --lang c|e [TEXT]\n"
-                 "       ttsengine-labels --lang e [--records] [TEXT]\n"
-                 "       ttsengine-labels --lang j|k [--front FILE] [--stages] [TEXT]\n");
+    std::fputs(kUsage, stderr);
     return 2;
 }
 
@@ -159,6 +162,9 @@ int main(int argc, char** argv) {
             records = true;
         } else if (std::strcmp(argv[i], "--stages") == 0) {
             stages = true;
+        } else if (std::strcmp(argv[i], "--help") == 0 || std::strcmp(argv[i], "-h") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
         } else if (argv[i][0] == '-' && argv[i][1] == '-') {
             return usage();
         } else {

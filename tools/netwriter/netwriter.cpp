@@ -130,15 +130,31 @@ void writeDirectory(const std::string& dir, NetworkWriter& w) {
 
 }  // namespace
 
+constexpr const char* kUsage =
+    "usage: netwriter [-c] OUT DIR [DIR ...]\n"
+    "  Writes the networks of the configuration directories back to back into OUT (-c: compressed).\n";
+
 int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "-h") == 0 || std::strcmp(argv[i], "--help") == 0) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+    }
     int a = 1;
     int8_t compressed = 0;
     if (a < argc && std::strcmp(argv[a], "-c") == 0) {
         compressed = 1;
         ++a;
     }
+    for (int i = a; i < argc; ++i) {
+        if (argv[i][0] == '-') {
+            std::fprintf(stderr, "netwriter: unknown option %s\n%s", argv[i], kUsage);
+            return 2;
+        }
+    }
     if (argc - a < 2) {
-        std::fprintf(stderr, "usage: netwriter [-c] OUT DIR [DIR ...]\n");
+        std::fprintf(stderr, "netwriter: OUT and at least one DIR are required\n%s", kUsage);
         return 2;
     }
     const std::string outPath = argv[a++];

@@ -82,9 +82,14 @@ std::wstring foldAscii(std::wstring s) {
 
 std::string u8(const std::wstring& s) { return vyn::str::wcstombs(s, vyn::str::eUTF8); }
 
-int usage() {
-    std::cerr << "usage: ttsengine-normalize [--pieces] [--rules FILE] [--t2s [FILE]] [--front FILE] < text\n";
-    return 1;
+constexpr const char* kUsage =
+    "usage: ttsengine-normalize [--pieces] [--rules FILE] [--t2s [FILE]] [--front FILE] [--] [TEXT...]\n"
+    "  Normalises TEXT (several arguments are joined with blanks), or each line of standard input\n"
+    "  without any, and prints the spoken form of each line (--pieces: every text piece first).\n";
+
+int usageError(const std::string& message) {
+    std::cerr << "ttsengine-normalize: " << message << "\n" << kUsage;
+    return 2;
 }
 
 }  // namespace
@@ -95,15 +100,35 @@ int main(int argc, char** argv) {
     const char* t2sPath = nullptr;
     const char* frontPath = nullptr;
     bool convert = false;
+    bool haveText = false;
+    bool optionsEnded = false;
+    std::string text;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if (arg == "--pieces") printPieces = true;
-        else if (arg == "--rules" && i + 1 < argc) rulesPath = argv[++i];
-        else if (arg == "--t2s") {
+        if (optionsEnded || arg.empty() || arg[0] != '-' || arg == "-") {
+            text += (haveText ? " " : "") + arg;
+            haveText = true;
+        } else if (arg == "--") {
+            optionsEnded = true;
+        } else if (arg == "-h" || arg == "--help") {
+            std::cout << kUsage;
+            return 0;
+        } else if (arg == "--pieces") {
+            printPieces = true;
+        } else if (arg == "--rules") {
+            if (i + 1 >= argc) return usageError("--rules needs a file");
+            rulesPath = argv[++i];
+        } else if (arg == "--t2s") {
             convert = true;
+            // An optional table file: the next argument when it is not an option. Give TEXT after --
+            // when the conversion uses the built-in table.
             if (i + 1 < argc && argv[i + 1][0] != '-') t2sPath = argv[++i];
-        } else if (arg == "--front" && i + 1 < argc) frontPath = argv[++i];
-        else return usage();
+        } else if (arg == "--front") {
+            if (i + 1 >= argc) return usageError("--front needs a file");
+            frontPath = argv[++i];
+        } else {
+            return usageError("unknown option " + arg);
+        }
     }
 
     tts::tools::FrontModel front;
@@ -169,9 +194,11 @@ int main(int argc, char** argv) {
         }
     }
 
+    std::istringstream given(text);
+    std::istream& input = haveText ? static_cast<std::istream&>(given) : std::cin;
     std::string line;
     std::vector<CTextPiece> pieces;
-    while (std::getline(std::cin, line)) {
+    while (std::getline(input, line)) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         if (converter) line = converter->t2s(line);
         CTextSegment segmenter;

@@ -22,12 +22,19 @@ constexpr const char* kUsage =
 
 int main(int argc, char** argv) {
     const std::string first = argc > 1 ? argv[1] : "";
-    if (argc == 2 && (first == "-h" || first == "--help")) {
-        std::cout << kUsage;
-        return 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        if (a == "-h" || a == "--help") {
+            std::cout << kUsage;
+            return 0;
+        }
+        if (!a.empty() && a[0] == '-' && !(i == 1 && a == "--korean-predictor")) {
+            std::cerr << "ttsengine-voicebuild: unknown option " << a << "\n" << kUsage;
+            return 2;
+        }
     }
-    if (argc != 3 || (!first.empty() && first[0] == '-' && first != "--korean-predictor")) {
-        std::cerr << kUsage;
+    if (argc != 3) {
+        std::cerr << "ttsengine-voicebuild: two arguments are needed\n" << kUsage;
         return 2;
     }
     if (first == "--korean-predictor") {
