@@ -20,3 +20,8 @@ if(TARGET tts_voicebuilder)
       TTS_VOICES_DATA="${PROJECT_SOURCE_DIR}/tools/voices/data")
   endif()
 endif()
+if(TTS_BUILD_TESTS AND TTS_PYTHON3)
+  add_test(NAME zh_train_polyphones_smoke
+    COMMAND ${TTS_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/train/mandarin_front/train_polyphones.py --smoke)
+  set_tests_properties(zh_train_polyphones_smoke PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 120)
+endif()
