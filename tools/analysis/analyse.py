@@ -41,6 +41,7 @@ ALPHA = 0.42
 F0_MIN, F0_MAX = 60.0, 500.0
 UNVOICED_F0 = 500.0
 BAP_RIDGE = 1e-3
+GROSS_CENTS = 1200.0 * math.log2(1.2)
 VOICING_THRESHOLD = 0.5   # largest normalised difference at the period of a voiced frame
 BAP_LIMIT = 20.0          # window length of unvoiced frames (3 periods of this F0)
 # The vocoder's highest output coefficient while it takes in input coefficient i.
@@ -50,7 +51,6 @@ CEP_OPT = [126, 123, 121, 118, 115, 113, 110, 107, 105, 102, 99, 97, 94, 91, 89,
 SILENT_C0 = -2.0
 # Added to the log amplitude: the vocoder renders the fitted envelope 1.5 dB (ln: 0.17) below the level
 # of the recording it was measured from (mean over 40 syllable recordings); this brings it back.
-
 LEVEL_OFFSET = 0.17
 HERE = os.path.dirname(os.path.abspath(__file__))
 TABLES = os.path.join(HERE, "..", "..", "src", "vocoder", "aperiodicity_tables.cpp")
@@ -414,44 +414,42 @@ def mcd(a, b):
     return float(np.mean(10.0 / math.log(10.0) * np.sqrt(2.0 * np.sum(diff * diff, axis=1))))
 
 
-def compare(ref_frames, ref_f0, out_frames, out_f0, max_lag=8):
-    """Figures of a rendering against its source, at the frame lag that gives the lowest MCD."""
-    best = None
-    for lag in range(-max_lag, max_lag + 1):
-        ra, oa = _aligned(ref_frames, out_frames, lag)
-        n = min(len(ra), len(oa))
-        if n < 5:
-            continue
-        loud = ra[:n, 7] > SILENT_C0 + 1.0
-        if loud.sum() < 3:
-            continue
-        d = mcd(ra[:n][loud], oa[:n][loud])
-        if best is None or d < best[0]:
-            best = (d, lag)
-    if best is None:
-        raise InputError("the rendering has no frames to compare")
-    d, lag = best
-    ra, oa = _aligned(ref_frames, out_frames, lag)
-    rf, of = _aligned(ref_f0, out_f0, lag)
-    n = min(len(ra), len(oa), len(rf), len(of))
-    rf, of = rf[:n], of[:n]
+def sample_lag(x, y, limit=160):
+    """The delay of y against x in samples (within +-limit), by the cross-correlation of their energy
+    envelopes (the waveforms themselves correlate at every pitch period)."""
+    n = min(len(x), len(y))
+    k = np.ones(80) / 80.0
+    ex = np.sqrt(np.convolve(x[:n] * x[:n], k, "same"))
+    ey = np.sqrt(np.convolve(y[:n] * y[:n], k, "same"))
+    ex -= ex.mean()
+    ey -= ey.mean()
+    best, lag = None, 0
+    for d in range(-limit, limit + 1):
+        v = float(np.dot(ey[d:], ex[:n - d])) if d >= 0 else float(np.dot(ey[:n + d], ex[-d:]))
+        if best is None or v > best:
+            best, lag = v, d
+    return lag
+
+
+def compare(ref_frames, ref_f0, out_frames, out_f0):
+    """Figures of a rendering against its source, frame by frame."""
+    n = min(len(ref_frames), len(out_frames))
+    ra, oa, rf, of = ref_frames[:n], out_frames[:n], ref_f0[:n], out_f0[:n]
+    loud = ra[:, 7] > SILENT_C0 + 1.0
+    if loud.sum() < 3:
+        raise InputError("the recording has no frames to compare")
     both = (rf > 0) & (of > 0)
-    either = (rf > 0) | (of > 0)
     cents = 1200.0 * np.log2(of[both] / rf[both]) if both.any() else np.zeros(1)
+    # Gross errors (more than 20% off: octave jumps of either F0 track) are counted apart.
+    gross = np.abs(cents) > GROSS_CENTS
+    fine = cents[~gross] if (~gross).any() else np.zeros(1)
     return {
-        "lag_frames": lag,
-        "mcd_db": d,
-        "f0_rmse_cents": float(np.sqrt(np.mean(cents ** 2))),
-        "f0_rmse_hz": float(np.sqrt(np.mean((of[both] - rf[both]) ** 2))) if both.any() else 0.0,
-        "lf0_rmse": float(np.sqrt(np.mean((np.log(of[both]) - np.log(rf[both])) ** 2))) if both.any() else 0.0,
-        "voicing_agreement": float(np.mean((rf[:n] > 0) == (of[:n] > 0))),
+        "mcd_db": mcd(ra[loud], oa[loud]),
+        "f0_rmse_cents": float(np.sqrt(np.mean(fine ** 2))),
+        "f0_gross": float(np.mean(gross)),
+        "voicing_agreement": float(np.mean((rf > 0) == (of > 0))),
         "voiced_frames": int(both.sum()),
-        "voiced_either": int(either.sum()),
     }
-
-
-def _aligned(a, b, lag):
-    return (a[lag:], b) if lag >= 0 else (a, b[-lag:])
 
 
 def rms_db(x):
@@ -469,8 +467,12 @@ def round_trip(path, vocode, keep=None):
     if r.returncode != 0:
         raise InputError(f"the vocoder failed: {r.stderr.strip()}")
     y = read_wav(out)
+    # The vocoder's output is shifted by a fraction of a frame: compare at the waveforms' alignment.
+    lag = sample_lag(x, y)
+    y = np.concatenate([y[lag:], np.zeros(lag)]) if lag >= 0 else np.concatenate([np.zeros(-lag), y[:lag]])
     frames2, f02 = analyse(y)
     figures = compare(frames, f0, frames2, f02)
+    figures["lag_samples"] = lag
     figures["level_db"] = rms_db(y) - rms_db(x)
     if not keep:
         for p in (npy, out):
