@@ -180,6 +180,7 @@ int main(int argc, char** argv) {
             std::cerr << "ttsengine-say: " << error << "\n" << tts::say::kUsage;
             return kUsageError;
         }
+        if (o.quiet) sg_log_level = -1;
         if (o.help) {
             std::cout << tts::say::kUsage;
             return 0;

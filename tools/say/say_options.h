@@ -28,6 +28,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool listVoices = false;
+    bool quiet = false;  // the library's log lines off (sg_log_level -1)
     bool haveText = false;
     std::string text;  // the text arguments joined with blanks
 };
