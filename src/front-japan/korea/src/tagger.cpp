@@ -287,11 +287,13 @@ bool ModelImpl::open(const char* arg) {
 }
 
 const Krmecab_dictionary_info_t* ModelImpl::dictionary_info() const {
+  ReadLock lock(lock_word_, writers_waiting_);
   const NodeTokenizer* tokenizer = search_ ? search_->viterbi.tokenizer() : nullptr;
   return tokenizer ? tokenizer->dictionary_info() : nullptr;
 }
 
 int ModelImpl::transition_cost(std::uint16_t rcAttr, std::uint16_t lcAttr) const {
+  ReadLock lock(lock_word_, writers_waiting_);
   const Connector* connector = search_ ? search_->viterbi.connector() : nullptr;
   if (!connector || rcAttr >= connector->left_size() || lcAttr >= connector->right_size()) return 0;
   return connector->transition_cost(rcAttr, lcAttr);
