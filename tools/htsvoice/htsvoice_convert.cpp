@@ -6,6 +6,7 @@
 #include <random>
 #include <set>
 
+#include "formant_emphasis.h"
 #include "label_twins.h"
 #include "spectrum_to_lsp.h"
 
@@ -196,7 +197,11 @@ bool convertVoice(const VoiceFile& in, const ConvertOptions& options, tts::tools
     const EnvelopeConverter converter(cfg, static_cast<size_t>(M));
     for (const auto& tree : mcp->model.pdfs) {
         tts::tools::HtsMatrix rows;
-        for (const std::vector<float>& row : tree) {
+        for (std::vector<float> row : tree) {
+            if (!emphasiseFormants(row, M, options.formantEmphasis, converter)) {
+                error = "a spectrum distribution's formants could not be emphasised";
+                return false;
+            }
             const std::vector<double> mean(row.begin(), row.begin() + M);
             std::vector<double> stat;
             std::vector<std::vector<double>> J;

@@ -22,6 +22,7 @@ struct ConvertOptions {
     double spectrumVarianceTarget = 0.0;
     double lf0VarianceTarget = 0.0;  // the same for the log-F0 stream
     VarianceProjection projection = VarianceProjection::marginal;
+    double formantEmphasis = 0.0;  // beta of formant_emphasis.h; 0 converts the envelopes as they are
 };
 
 struct ConvertReport {

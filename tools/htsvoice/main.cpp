@@ -1,11 +1,13 @@
 // ttsengine-htsvoice: converts an HMM voice file of English or Japanese full-context labels into an
 // acoustic model container of ours (model type 1, language 'e' or 'j' after the voice's labels).
 //   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]
-//                      [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]
+//                      [--lf0-variance-target V] [--variances marginal|conditional] [--formant-emphasis B]
+//                      [--raw TABLES.f32]
 // --order: LSP order (default 24); --variance-target, --lf0-variance-target: scale the spectrum's and
 // the log F0's variances per dimension so that the smallest becomes V before quantisation (default: not
 // scaled; variance_scaling.h); --variances: projection of the spectrum variances through the Jacobian
-// (default marginal); --raw also writes the distributions before quantisation (for measuring).
+// (default marginal); --formant-emphasis: deepen each envelope's formants by 1 + B before the conversion
+// (default 0; formant_emphasis.h); --raw also writes the distributions before quantisation (for measuring).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -48,6 +50,7 @@ int main(int argc, char** argv) {
             options.projection = std::strcmp(argv[i + 1], "conditional") == 0
                                      ? tts::htsvoice::VarianceProjection::conditional
                                      : tts::htsvoice::VarianceProjection::marginal;
+        else if (std::strcmp(argv[i], "--formant-emphasis") == 0) options.formantEmphasis = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--lf0-variance-target") == 0) options.lf0VarianceTarget = std::atof(argv[i + 1]);
         else return usage();
     if (options.order < 2 || options.order > 60) {

@@ -217,6 +217,18 @@ bool EnvelopeConverter::fit(const std::vector<double>& mcep, std::vector<double>
     return levinson(r, cfg_.order, a, error);
 }
 
+double EnvelopeConverter::bandLogEnergy(const std::vector<double>& mcep) const {
+    const size_t G = static_cast<size_t>(grid_ + 1);
+    double acc = 0.0;
+    for (size_t k = 0; k < G && mcep.size() == length_; ++k) {
+        const double* c = &warpCos_[k * length_];
+        double s = 0.0;
+        for (size_t m = 0; m < length_; ++m) s += mcep[m] * c[m];
+        acc += lagCos_[k] * std::exp(2.0 * s);
+    }
+    return std::log(acc);
+}
+
 bool EnvelopeConverter::convert(const std::vector<double>& mcep, std::vector<double>& out) const {
     std::vector<double> a, l;
     double error = 0.0;

@@ -41,6 +41,8 @@ public:
     EnvelopeConverter(const SpectralConversion& cfg, size_t mcepLength);
     bool convert(const std::vector<double>& mcep, std::vector<double>& out) const;
     bool jacobian(const std::vector<double>& mcep, std::vector<std::vector<double>>& jacobian) const;
+    // Log of the power of the mel-cepstrum's envelope over the target band (the fit's r[0]).
+    double bandLogEnergy(const std::vector<double>& mcep) const;
 
 private:
     // The fitted all-pole filter a[0..order] of a mel-cepstrum and its prediction error.

@@ -19,8 +19,8 @@ halving of synthesis), and on the whole label list for its WAV. Then:
     /usr/bin/python3 tools/measure/measure_english_hmm.py --self-test
 
 --quick measures only what an experiment with the conversion changes: the word error rates of our engine,
-of the reference engine rendering our tables and of the reference with GV off, and the tracks against the
-latter.
+of the reference engine rendering our tables and of the reference with GV off and on, and the tracks against
+the latter two.
 --acoustic takes another converted voice than the build's; --raw (with the converter's --raw output)
 replaces its decoded tables by the unquantised ones, in our engine and in the re-exported voice.
 
@@ -353,7 +353,8 @@ def quick(args, labels_tool, run_tool, export_tool, acoustic, work):
         sentences = [s.strip() for s in f if s.strip()]
     to_band = McepToBand(args.alpha, 32000, RATE, MCD_ORDER)
     track = TrackComparison("against hts_engine, Debian voice with GV off")
-    kinds = ["ours", "hts_engine on our tables", "hts_engine, Debian voice with GV off"]
+    track_gv = TrackComparison("against hts_engine, Debian voice with GV")
+    kinds = ["ours", "hts_engine on our tables", "hts_engine, Debian voice with GV off", "hts_engine with GV, Debian voice"]
     errors = {k: 0 for k in kinds}
     ref_words = 0
     transcripts = []
@@ -364,9 +365,12 @@ def quick(args, labels_tool, run_tool, export_tool, acoustic, work):
         for k, (first, last, dur, lf0, cep, spec) in enumerate(segment_tracks(tracks)):
             lengths, _, ref_lf0, ref_mgc = reference_segment(nogv, labels_voice[first:last + 1],
                                                              f"{base}_r1_{k}", ())
-            track.add(dur, lf0, cep, lengths, ref_lf0, to_band(ref_mgc.reshape(len(ref_lf0), -1)),
-                      rendered_cepstra(spec, MCD_ORDER))
-        wavs = {"ours": base + "_ours.wav",
+            rendered = rendered_cepstra(spec, MCD_ORDER)
+            track.add(dur, lf0, cep, lengths, ref_lf0, to_band(ref_mgc.reshape(len(ref_lf0), -1)), rendered)
+            lengths, _, ref_lf0, ref_mgc = reference_segment(args.voice, labels_voice[first:last + 1],
+                                                             f"{base}_r2_{k}", ())
+            track_gv.add(dur, lf0, cep, lengths, ref_lf0, to_band(ref_mgc.reshape(len(ref_lf0), -1)), rendered)
+        wavs = {"hts_engine with GV, Debian voice": reference_wav(args.voice, (), base + "_voiceform.lab", base + "_gv"),"ours": base + "_ours.wav",
                 "hts_engine on our tables": reference_wav(reexport, ("-jm", "0", "-jf", "0"), base + ".lab",
                                                           base + "_rx"),
                 "hts_engine, Debian voice with GV off": reference_wav(nogv, (), base + "_voiceform.lab", base + "_nogv")}
@@ -377,6 +381,7 @@ def quick(args, labels_tool, run_tool, export_tool, acoustic, work):
             errors[k] += edit_distance(ref, words(heard[k]))
         transcripts.append((sentence, heard))
     print(track.report())
+    print(track_gv.report())
     for k in kinds:
         print(f"word error rate, {k}: {100.0 * errors[k] / ref_words:.1f}% ({errors[k]}/{ref_words})")
     if args.transcripts:
