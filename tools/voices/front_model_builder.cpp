@@ -9,6 +9,7 @@
 
 #include "front/cws/cws_tables.h"
 #include "front/g2p/g2p.h"
+#include "front/g2p/maxent_model.h"
 #include "front/utils/tiny_utf8.h"
 #include "front/tn/tn_model.h"
 #include "seeded_values.h"
@@ -168,6 +169,8 @@ bool pronunciationBlock(const MandarinDictionary& dict, std::string& out, std::s
     for (const DictionaryEntry& e : dict.words)
         if (!reading(e, b.words[e.text])) return false;
     b.ruleText = g2p::builtin_polyphone_rules();
+    if (!dict.polyphoneModel.empty() && !parsePolyphoneClassifiers(dict.polyphoneModel, inventory, b.classifiers, error))
+        return false;
     ByteWriter w;
     if (!tts::tools::writeG2pBlock(w, b)) return setError(error, "the pronunciation tries cannot be built");
     out = w.str();
@@ -263,6 +266,65 @@ bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& b, std::
     if (codeRows.size() != static_cast<size_t>(V)) return setError(error, "segmenter: not every embedding row has codes");
     for (const std::string& p : lexiconPunctuation())
         if (words.insert(p).second) b.lexicon.push_back({p, 0, static_cast<uint8_t>(tagIndex("w"))});
+    return true;
+}
+
+bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::string>& inventory,
+                               std::vector<tts::tools::MaxentBlob>& out, std::string* error) {
+    out.clear();
+    std::map<std::string, size_t> byChar;
+    std::vector<std::map<std::string, size_t>> featureIndex;  // per blob: feature text -> entry
+    size_t lineNo = 0, from = 0;
+    auto fail = [&](const std::string& why) {
+        return setError(error, "polyphone line " + std::to_string(lineNo) + ": " + why);
+    };
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(from, end - from);
+        from = end + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string_view> f = fields(line);
+        if (f[0] == "classes") {
+            if (f.size() < 4 || f[1].empty() || f[1].size() > 20) return fail("bad classes");
+            if (f.size() - 2 > 127) return fail("more than 127 classes");
+            const std::string ch(f[1]);
+            if (!byChar.emplace(ch, out.size()).second) return fail(ch + " named twice");
+            tts::tools::MaxentBlob blob;
+            blob.name = ch;
+            for (size_t i = 2; i < f.size(); ++i) {
+                tts::tools::G2pReading r;
+                if (!tts::tools::parseG2pReading(std::string(f[i]), inventory, r) || r.size() != 1)
+                    return fail("class " + std::string(f[i]) + " is not one syllable");
+                blob.classes.emplace_back(f[i]);
+            }
+            out.push_back(std::move(blob));
+            featureIndex.emplace_back();
+        } else if (f[0] == "weight") {
+            if (f.size() != 5) return fail("bad weight");
+            const auto it = byChar.find(std::string(f[1]));
+            if (it == byChar.end()) return fail("weight before its character's classes");
+            tts::tools::MaxentBlob& blob = out[it->second];
+            const size_t eq = f[2].find('=');
+            if (eq == std::string_view::npos) return fail("predicate without =");
+            const std::string_view name = f[2].substr(0, eq), value = f[2].substr(eq + 1);
+            int templ = -1;
+            for (size_t i = 0; i < feature_str.size(); ++i)
+                if (name == feature_str[i]) templ = static_cast<int>(i);
+            if (templ < 0) return fail("unknown template " + std::string(name));
+            if (value.size() > 127) return fail("value longer than 127 bytes");
+            const auto cls = std::find(blob.classes.begin(), blob.classes.end(), f[3]);
+            if (cls == blob.classes.end()) return fail("unknown class " + std::string(f[3]));
+            std::vector<float> w;
+            if (!toFloats(f, 4, w)) return fail("bad weight value");
+            auto [entry, fresh] = featureIndex[it->second].emplace(std::string(f[2]), blob.features.size());
+            if (fresh) blob.features.push_back({templ, std::string(value), {}});
+            blob.features[entry->second].weights.emplace_back(static_cast<int>(cls - blob.classes.begin()), w[0]);
+        } else {
+            return fail("unknown line " + std::string(f[0]));
+        }
+    }
     return true;
 }
 

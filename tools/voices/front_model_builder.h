@@ -1,7 +1,8 @@
 // The front model container of the built-in voices: the built-in character conversion table and rule
 // texts, the trained segmenter when the dictionary carries one (else a seeded segmenter whose lexicon
 // is the Mandarin dictionary), a CRF phrasing model of a few hand-set features, and the pronunciation
-// dictionary with the built-in polyphone rules.
+// dictionary with the built-in polyphone rules and the trained polyphone classifiers when the
+// dictionary carries them.
 #pragma once
 
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "mandarin_dictionary.h"
 #include "writers/cws_block_writer.h"
+#include "writers/maxent_blob_writer.h"
 
 namespace tts::voices {
 
@@ -26,6 +28,15 @@ const std::vector<std::string>& lexiconPunctuation();
 // line number and a reason) on a malformed line, a missing or wrongly sized array, a vocabulary row or
 // a code out of range, an unknown tag, or a word listed twice.
 bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& block, std::string* error);
+
+// Reads the trained polyphone classifiers' text (tools/train/mandarin_front/train_polyphones.py) into
+// classifier blobs: one per character, its classes (toned syllables of `inventory`) in the given order,
+// its features in order of first appearance. False (with the line number and a reason) on a malformed
+// line, a weight before its character's classes or of an unknown class, a template that is not one of
+// the pronunciation stage's, a value longer than 127 bytes, a character named twice, or more than 127
+// classes.
+bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::string>& inventory,
+                               std::vector<tts::tools::MaxentBlob>& out, std::string* error);
 
 // The whole container, zstd-wrapped when `zstd` is set. False (with a reason) when a dictionary entry
 // does not fit the writers (an unknown syllable or tag, duplicate words).

@@ -86,10 +86,12 @@ bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, st
     std::string text;
     if (!readTextFile(path, text, error) || !parseMandarinDictionary(text, out, error)) return false;
     const size_t slash = path.find_last_of('/');
-    const std::string segmenter = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
-                                  kTrainedSegmenterFile;
-    if (!std::ifstream(segmenter).good()) return true;  // no trained segmenter: the seeded one
-    return readTextFile(segmenter, out.segmenterModel, error);
+    const std::string dir = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+    // A trained part that is not there leaves the seeded one.
+    auto trained = [&](const char* name, std::string& into) {
+        return !std::ifstream(dir + name).good() || readTextFile(dir + name, into, error);
+    };
+    return trained(kTrainedSegmenterFile, out.segmenterModel) && trained(kTrainedPolyphoneFile, out.polyphoneModel);
 }
 
 }  // namespace tts::voices

@@ -21,10 +21,15 @@ struct MandarinDictionary {
     // The trained segmenter's text (tools/train/mandarin_front/train_segmenter.py); empty: the builder
     // writes the seeded segmenter.
     std::string segmenterModel;
+    // The trained polyphone classifiers' text (tools/train/mandarin_front/train_polyphones.py); empty:
+    // the pronunciation block carries no classifier.
+    std::string polyphoneModel;
 };
 
 // The trained segmenter's file, looked for beside the dictionary file.
 inline constexpr const char* kTrainedSegmenterFile = "mandarin_segmenter.txt.zst";
+// The trained polyphone classifiers' file, looked for beside the dictionary file.
+inline constexpr const char* kTrainedPolyphoneFile = "mandarin_polyphones.txt.zst";
 
 // Parses the dictionary text: "c<TAB>char<TAB>readings<TAB>tag" and "w<TAB>word<TAB>syllables<TAB>tag"
 // lines; lines starting with "#" and empty lines are skipped. False (with the line number in `error`)
@@ -32,7 +37,8 @@ inline constexpr const char* kTrainedSegmenterFile = "mandarin_segmenter.txt.zst
 bool parseMandarinDictionary(std::string_view text, MandarinDictionary& out, std::string* error);
 
 // Reads the dictionary file, plain text or one zstd frame (decompressed with libzstd), and the trained
-// segmenter's file beside it when there is one (a damaged one fails the read).
+// segmenter's and polyphone classifiers' files beside it when they are there (a damaged one fails the
+// read).
 bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, std::string* error);
 
 // Reads a text file, plain or one zstd frame. False (with a reason) when it cannot be read or inflated.

@@ -13,10 +13,11 @@ if(TTS_BUILD_TESTS AND TTS_PYTHON3)
 endif()
 
 if(TARGET tts_voicebuilder)
-  tts_add_gtest(zh_trained_segmenter_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/trained_segmenter_test.cpp
-    LIBS tts_voicebuilder tts_cws tts_writers)
-  if(TARGET zh_trained_segmenter_test)
-    target_compile_definitions(zh_trained_segmenter_test PRIVATE
+  tts_add_gtest(zh_trained_models_test
+    SOURCES ${CMAKE_CURRENT_LIST_DIR}/trained_segmenter_test.cpp ${CMAKE_CURRENT_LIST_DIR}/trained_polyphones_test.cpp
+    LIBS tts_voicebuilder tts_cws tts_g2p tts_writers)
+  if(TARGET zh_trained_models_test)
+    target_compile_definitions(zh_trained_models_test PRIVATE
       TTS_VOICES_DATA="${PROJECT_SOURCE_DIR}/tools/voices/data")
   endif()
 endif()
