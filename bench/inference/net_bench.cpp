@@ -132,22 +132,27 @@ __attribute__((target("avx2"), noinline)) int int8PeakLoop(int inner) {
     return _mm256_extract_epi32(all, 0) + _mm256_extract_epi32(all, 7);
 }
 
-// GOP/s of int8PeakLoop, the best of five runs of about 2 ms.
-double measuredPeakGops() {
+// GOP/s of int8PeakLoop, the best of `rounds` runs of about 2 ms; the first call takes 25 rounds
+// and every call returns the best figure of the process so far (the machine is shared: the best
+// run is the one least disturbed).
+double measuredPeakGops(int rounds = 5) {
     if (!tts::kernels::hasAvx2()) return 0.0;
+    static double bestSoFar = 0.0;
+    if (bestSoFar == 0.0) rounds = 25;
     const int inner = 1 << 15;
-    double best = 0.0;
-    for (int round = 0; round < 5; ++round) {
+    double best = bestSoFar;
+    for (int round = 0; round < rounds; ++round) {
         const auto t0 = std::chrono::steady_clock::now();
         const int r = int8PeakLoop(inner);
         benchmark::DoNotOptimize(r);
         const double sec = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
         if (sec > 0) best = std::max(best, 2.0 * 32 * kPeakChains * inner / sec / 1e9);
     }
+    bestSoFar = best;
     return best;
 }
 #else
-double measuredPeakGops() { return 0.0; }
+double measuredPeakGops(int = 5) { return 0.0; }
 #endif
 
 // int8 operations (2 per multiply-add) of one acoustic frame: three LSTMs of 512 over [x, h] of 1024.
@@ -187,6 +192,22 @@ void BM_AcousticBlock(benchmark::State& state) {
     acousticCounters(state, *model.getAcoNet(), peak);
 }
 BENCHMARK(BM_AcousticBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same network on the per-step road (every step's whole gate product against the gate-column
+// codes, as the layers ran before the block road): the figure to compare with in the same run.
+void BM_AcousticBlockPerStep(benchmark::State& state) {
+    static inference::DeepModel model(0, 1, 32, modelData().data(), static_cast<long>(modelData().size()), kQ, kQ + 11);
+    if (!model.ok()) {
+        state.SkipWithError("model did not load");
+        return;
+    }
+    for (Layer* l : model.getAcoNet()->layers)
+        if (auto* lstm = dynamic_cast<LstmLayer*>(l)) lstm->core.packedX.clear();
+    const double peak = measuredPeakGops();
+    runBlocks(state, *model.getAcoNet(), kQ + 11, 32);
+    acousticCounters(state, *model.getAcoNet(), peak);
+}
+BENCHMARK(BM_AcousticBlockPerStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Two voices at once: each thread runs its own acoustic network (own layers, own weights) over
 // `blocks` blocks; run pinned to two cores (taskset -c a,b). First one voice alone, then two side by
