@@ -6,9 +6,10 @@
 // One core, as for the network benchmarks:
 //   taskset -c 0 env OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 build/bench/e2e/e2e_bench --vocoder_workers=1
 // (the voice itself sets the BLAS threads to 1; --vocoder_workers=N starts the vocoder with N workers
-// instead of the voice's 2). Peak RSS is the process's: run one voice alone to see its own, by its
-// benchmark argument (0 mandarin, 1 english, 2 english-hmm, 3 japanese, 4 korean), e.g.
-// --benchmark_filter='/3(/|$)'.
+// instead of the voice's 2). Peak RSS is the process's (BM_Load's own zstd decoding and the voice it
+// holds open count too): run one utterance benchmark alone to see a host with that voice, by its
+// argument (0 mandarin, 1 english, 2 english-hmm, 3 japanese, 4 korean), e.g.
+// --benchmark_filter=BM_Utterance/3.
 //
 // Goals: first chunk within 50 ms, RTF below 0.05 on one core (networks 0.02, vocoder 0.01), load
 // within 200 ms; a Japanese or Korean load within 1.2 times zstd's own decoding of its front model
