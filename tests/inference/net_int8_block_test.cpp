@@ -214,6 +214,7 @@ TEST(Int8Block, LstmBlockRoadEqualsStepRoad) {
         {1, 1, 1, 4, false, 0.5f, {4, 4}},
         {40, 70, 1, 16, false, 0.01f, {16, 16}},         // the output sets most steps' scale
         {64, 64, 2, 12, true, 0.2f, {12, 1, 12}},
+        {5, 8, 2, 150, false, 1.0f, {150, 64, 65, 1}},  // calls longer than the block of input sums
     };
     long blockSteps = 0, allSteps = 0;
     for (const RoadCase& c : cases) {

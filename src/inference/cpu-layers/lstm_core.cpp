@@ -43,7 +43,7 @@ void LstmCore::endCall(DataDescriptor<float>* output, int B, int T) {
 bool LstmCore::pack() {
     packedX.clear();
     packedH.clear();
-    const size_t rows = static_cast<size_t>(batch) * static_cast<size_t>(maxLen);
+    const size_t rows = static_cast<size_t>(batch) * static_cast<size_t>(maxLen < kSubSteps ? maxLen : kSubSteps);
     if (in < 1 || h < 1 || rows == 0 || weightsC.size() != static_cast<size_t>(G()) * K() ||
         weightScales.size() != static_cast<size_t>(G()))
         return false;
@@ -69,26 +69,28 @@ bool LstmCore::pack() {
     return true;
 }
 
-void LstmCore::inputSums(long R) {
+void LstmCore::inputSums(int B, int T, int t0, int n) {
     using namespace tts::kernels;
     const int rw = rowWidth();
     const long stride = packedX.paddedN();
-    for (long r = 0; r < R; ++r) {
-        const float* x = state.data + r * rw;
-        const float m = largestMagnitudeOf(x, in, FLT_MIN);
-        blockMax[static_cast<size_t>(r)] = m;
-        codesOf(x, in, 1.0f / scaleOf(m), blockCodes.data() + r * stride);
-    }
-    gemmI8(packedX, blockCodes.data(), stride, static_cast<int>(R), blockAcc.data(), G());
+    for (int b = 0; b < B; ++b)
+        for (int i = 0; i < n; ++i) {
+            const long k = static_cast<long>(b) * n + i;
+            const float* x = state.data + (static_cast<long>(b) * T + t0 + i) * rw;
+            const float m = largestMagnitudeOf(x, in, FLT_MIN);
+            blockMax[static_cast<size_t>(k)] = m;
+            codesOf(x, in, 1.0f / scaleOf(m), blockCodes.data() + k * stride);
+        }
+    gemmI8(packedX, blockCodes.data(), stride, B * n, blockAcc.data(), G());
 }
 
-void LstmCore::stepGates(long r, const float* bias) {
+void LstmCore::stepGates(long r, long k, const float* bias) {
     using namespace tts::kernels;
     const int rw = rowWidth();
     const float* x = state.data + r * rw;
     const float* hp = x + in;
     float* gates = state.data + (r + 1) * rw + in + 2 * h;
-    const float mx = blockMax[static_cast<size_t>(r)];
+    const float mx = blockMax[static_cast<size_t>(k)];
     const float m = largestMagnitudeOf(hp, h, mx);
     const float s = scaleOf(m);
     const float inv = 1.0f / s;
@@ -97,7 +99,7 @@ void LstmCore::stepGates(long r, const float* bias) {
     ++steps;
     if (m == mx) {
         ++blockSteps;
-        gemvI8Gates(packedH, hc, blockAcc.data() + r * G(), s, weightScales.data(), bias, gates);
+        gemvI8Gates(packedH, hc, blockAcc.data() + k * G(), s, weightScales.data(), bias, gates);
         return;
     }
     int8_t* xc = hc + packedH.paddedN();

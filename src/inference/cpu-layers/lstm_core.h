@@ -21,9 +21,12 @@ struct LstmCore {
     // The gate product split for the block road, laid out from weightsC once it is read and checked:
     // the input columns (the first `in` codes of every gate column) and the recurrent ones (the last h).
     tts::kernels::PackedI8 packedX, packedH;
-    std::vector<int8_t> blockCodes;     // [batch * maxLen][packedX.paddedN()] input codes of a call
-    std::vector<float> blockMax;        // [batch * maxLen] the magnitude each input row's scale is made of
-    std::vector<int32_t> blockAcc;      // [batch * maxLen][G] input sums of a call
+    // Input rows of up to kSubSteps steps of every batch row at a time (row b * n + i: step t0 + i of
+    // batch row b), so that a long call needs no more than a block's worth of sums.
+    static constexpr int kSubSteps = 64;
+    std::vector<int8_t> blockCodes;     // [batch * kSubSteps][packedX.paddedN()] input codes
+    std::vector<float> blockMax;        // [batch * kSubSteps] the magnitude each row's scale is made of
+    std::vector<int32_t> blockAcc;      // [batch * kSubSteps][G] input sums
     std::vector<int8_t> stepCodes;      // recurrent codes (packedH.paddedN()), then input codes (packedX's)
     std::vector<int32_t> stepAcc;       // [G] input sums of a step whose scale the output raised
 
@@ -69,10 +72,11 @@ private:
     // Copies the carry and the inputs into the time rows; false when the call is refused.
     bool beginCall(const DataDescriptor<float>* input, int& B, int& T);
     void endCall(DataDescriptor<float>* output, int B, int T);
-    // Codes the R input rows and forms their input sums.
-    void inputSums(long R);
-    // The gate pre-activations of time row r + 1 from time row r.
-    void stepGates(long r, const float* bias);
+    // Codes the inputs of steps t0 .. t0 + n - 1 of the B batch rows (of a call of T steps) and forms
+    // their input sums.
+    void inputSums(int B, int T, int t0, int n);
+    // The gate pre-activations of time row r + 1 from time row r, whose input sums are block row k.
+    void stepGates(long r, long k, const float* bias);
 };
 
 // B and T of a layer input [B, T, ...]; a one-dimensional input is one row.
@@ -104,10 +108,14 @@ void LstmCore::forwardBlock(const DataDescriptor<float>* input, DataDescriptor<f
     int B, T;
     if (!beginCall(input, B, T)) return;
     const int rw = rowWidth();
-    inputSums(static_cast<long>(B) * T);
-    for (int t = 0; t < T; ++t) {
-        for (int b = 0; b < B; ++b) stepGates(static_cast<long>(b) * T + t, bias);
-        cell(state.data + static_cast<long>(t) * rw + in, T * rw);
+    for (int t0 = 0; t0 < T; t0 += kSubSteps) {
+        const int n = T - t0 < kSubSteps ? T - t0 : kSubSteps;
+        inputSums(B, T, t0, n);
+        for (int t = t0; t < t0 + n; ++t) {
+            for (int b = 0; b < B; ++b)
+                stepGates(static_cast<long>(b) * T + t, static_cast<long>(b) * n + (t - t0), bias);
+            cell(state.data + static_cast<long>(t) * rw + in, T * rw);
+        }
     }
     endCall(output, B, T);
 }
