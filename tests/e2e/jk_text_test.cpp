@@ -19,6 +19,9 @@ class JapaneseKoreanText : public testing::Test {
 protected:
     static void SetUpTestSuite() { voc::setDeterministicNoise(true); }
     static void TearDownTestSuite() { voc::setDeterministicNoise(false); }
+    void SetUp() override {
+        if (e2e::builtNeuralVoices(false, false).empty()) GTEST_SKIP() << "neither the Japanese nor the Korean voice was built";
+    }
 };
 
 // A voice of the language, or null with the reason for skipping in *why.

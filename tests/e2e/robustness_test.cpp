@@ -353,7 +353,9 @@ uint32_t partLength(const std::string& content, size_t part) {
 // that speaks to a bounded end. A Korean container whose fifth part is short gives a null handle.
 TEST(Robustness, DamagedDictionaryContainersGiveANullHandleOrASafeVoice) {
     std::mt19937 rng(28);
-    for (const e2e::VoiceSentence& v : e2e::builtNeuralVoices(false, false)) {
+    const std::vector<e2e::VoiceSentence> voices = e2e::builtNeuralVoices(false, false);
+    if (voices.empty()) GTEST_SKIP() << "neither the Japanese nor the Korean voice was built";
+    for (const e2e::VoiceSentence& v : voices) {
         SCOPED_TRACE(v.voice);
         const e2e::VoiceFiles& f = e2e::voiceFiles(v.voice);
         const size_t parts = v.voice == "korean" ? 5 : 4;

@@ -19,7 +19,7 @@ struct VoiceSetup {
     float volume;
 };
 
-// Thread t runs setup t % 8: the two voices of a language share its process-wide images.
+// Thread t runs setup t % 8 of those built: the two voices of a language share its process-wide images.
 const VoiceSetup kSetups[] = {{"mandarin", 1.0f, 2.0f}, {"english", 1.0f, 2.0f}, {"japanese", 1.0f, 2.0f},
                               {"korean", 1.0f, 2.0f},   {"mandarin", 0.8f, 1.0f}, {"english", 1.2f, 0.5f},
                               {"japanese", 0.8f, 1.0f}, {"korean", 1.2f, 0.5f}};
@@ -53,14 +53,21 @@ std::vector<std::vector<short>> run(const VoiceSetup& s, int capacity, bool* ope
 }
 
 TEST(Threads, EightHandlesOnEightThreadsSpeakAsEachAlone) {
+    // The setups of the voices that were built (a missing one is named); the threads share them out.
+    std::vector<VoiceSetup> setups;
     for (const VoiceSetup& s : kSetups) {
         const std::string missing = e2e::missingVoice(s.voice);
-        if (!missing.empty()) GTEST_SKIP() << missing;
+        if (missing.empty()) {
+            setups.push_back(s);
+        } else {
+            std::fprintf(stderr, "skipping the %s voice: %s\n", s.voice, missing.c_str());
+        }
     }
+    if (setups.empty()) GTEST_SKIP() << "no voice was built";
     voc::setDeterministicNoise(true);
     testing::internal::CaptureStdout();
     std::vector<std::vector<std::vector<short>>> want;
-    for (const VoiceSetup& s : kSetups) {
+    for (const VoiceSetup& s : setups) {
         bool opened = false;
         want.push_back(run(s, 8192, &opened));
         ASSERT_TRUE(opened) << s.voice;
@@ -76,7 +83,7 @@ TEST(Threads, EightHandlesOnEightThreadsSpeakAsEachAlone) {
             // Start together, so that the openings overlap as well as the utterances.
             ready.fetch_add(1);
             while (ready.load() < kThreads) std::this_thread::yield();
-            got[static_cast<size_t>(t)] = run(kSetups[t % std::size(kSetups)], 1000 + 642 * t, &opened[t]);
+            got[static_cast<size_t>(t)] = run(setups[static_cast<size_t>(t) % setups.size()], 1000 + 642 * t, &opened[t]);
         });
     }
     for (std::thread& th : threads) th.join();
@@ -84,7 +91,7 @@ TEST(Threads, EightHandlesOnEightThreadsSpeakAsEachAlone) {
     voc::setDeterministicNoise(false);
     for (int t = 0; t < kThreads; ++t) {
         ASSERT_TRUE(opened[t]) << "thread " << t;
-        EXPECT_TRUE(got[static_cast<size_t>(t)] == want[static_cast<size_t>(t) % std::size(kSetups)]) << "thread " << t;
+        EXPECT_TRUE(got[static_cast<size_t>(t)] == want[static_cast<size_t>(t) % setups.size()]) << "thread " << t;
     }
 }
 
