@@ -6,7 +6,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 
 namespace {
 
@@ -35,6 +38,17 @@ TEST(WavFile, HeaderAndSamples) {
     for (short s : samples) EXPECT_EQ(c.i16(), s);
     EXPECT_TRUE(c.atEnd());
     EXPECT_FALSE(tts::say::writeWav("/nonexistent-dir-for-tts/x.wav", samples, 16000));
+
+    // The stream form (standard output for -o -) writes the same bytes and leaves the stream open.
+    std::unique_ptr<FILE, int (*)(FILE*)> stream(std::tmpfile(), &std::fclose);
+    ASSERT_TRUE(stream);
+    ASSERT_TRUE(tts::say::writeWav(stream.get(), samples, 16000));
+    ASSERT_TRUE(tts::say::writeWav(stream.get(), {}, 16000));
+    std::rewind(stream.get());
+    std::vector<char> streamed(bytes.size() + 44 + 1);
+    EXPECT_EQ(std::fread(streamed.data(), 1, streamed.size(), stream.get()), bytes.size() + 44);
+    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), streamed.begin()));
+    EXPECT_FALSE(tts::say::writeWav(static_cast<FILE*>(nullptr), samples, 16000));
 }
 
 }  // namespace
