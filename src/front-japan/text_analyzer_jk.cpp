@@ -8,6 +8,7 @@
 #include "front-japan/jtalk/open_jtalk.h"
 #include "front-japan/korea/korean_parse.h"
 #include "front/interface/analyser_count.h"
+#include "front/interface/fragments.h"
 
 namespace tts {
 
@@ -82,13 +83,26 @@ text_analyzer_jk::~text_analyzer_jk() {
   front::uncount_analyser();
 }
 
+namespace {
+
+// Japanese and Korean voices take plain text: a whole SSML document is spoken as its text content, so
+// that its markup is never read aloud; any other text is taken as it is.
+std::string plain_text(const std::string& text) {
+  if (text.find('<') == std::string::npos || !front::is_ssml_document(text)) return text;
+  std::string content;
+  front::delete_xml_new(text, content);
+  return content;
+}
+
+}  // namespace
+
 void text_analyzer_jk::ta(std::string& text, std::vector<std::string>& labels, char lang) {
   if (lang == 'j') {
     try {
       _Open_JTalk record;
       Open_JTalk_initialize(&record);
       Open_JTalk_load(&record);  // when the analyser cannot be built the parse yields the default label
-      std::vector<std::string> result = Open_JTalk_Parse(&record, text.c_str());
+      std::vector<std::string> result = Open_JTalk_Parse(&record, plain_text(text).c_str());
       Open_JTalk_clear(&record);
       labels = std::move(result);
     } catch (const std::exception&) {
@@ -96,7 +110,7 @@ void text_analyzer_jk::ta(std::string& text, std::vector<std::string>& labels, c
     }
   } else if (lang == 'k') {
     try {
-      korean_labels(text.c_str(), labels);
+      korean_labels(plain_text(text).c_str(), labels);
     } catch (const std::exception&) {
       // The labels appended so far stay.
     }

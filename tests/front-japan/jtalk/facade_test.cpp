@@ -83,6 +83,44 @@ TEST(JkFacade, JapaneseTextGivesLabelsOnTheInstalledDictionary) {
   EXPECT_FALSE(feats.empty());
 }
 
+// A whole SSML document is spoken as its text content in both languages; markup is never analysed as
+// text, and text that only looks like markup is taken as it is.
+TEST(JkFacade, SsmlDocumentsAreSpokenAsTheirTextContent) {
+  JK_REQUIRE_NAIST();
+  JK_REQUIRE_TINY();
+  const std::vector<char>& naist = jktest::naist_container();
+  text_analyzer_jk japanese(naist.data(), static_cast<long>(naist.size()), 'j', nullptr);
+  const auto korean = open('k');
+  ASSERT_TRUE(japanese.ok());
+  ASSERT_TRUE(korean->ok());
+  const struct {
+    char lang;
+    std::string marked, plain;
+  } cases[] = {
+      {'j', "<speak>今日は<sub alias=\"x\">良い</sub>天気です。</speak>", "今日は良い天気です。"},
+      {'j', "<speak><prosody rate=\"fast\">今日は</prosody></speak>", "今日は"},
+      {'k', "<speak>학교에 <break/>가다</speak>", "학교에 가다"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> marked, plain;
+    std::string m = c.marked, p = c.plain;
+    text_analyzer_jk::ta(m, marked, c.lang);
+    text_analyzer_jk::ta(p, plain, c.lang);
+    EXPECT_EQ(marked, plain) << c.marked;
+    EXPECT_EQ(m, c.marked) << "the caller's text is not changed";
+  }
+  // Not one document: the text as it is.
+  std::vector<std::string> loose, same;
+  std::string a = "今日は<b>良い", b = "今日は<b>良い";
+  text_analyzer_jk::ta(a, loose, 'j');
+  text_analyzer_jk::ta(b, same, 'j');
+  EXPECT_EQ(loose, same);
+  std::vector<std::string> plain;
+  std::string p = "今日は良い";
+  text_analyzer_jk::ta(p, plain, 'j');
+  EXPECT_NE(loose, plain);
+}
+
 TEST(JkFacade, AnalyserThatCannotBeBuiltYieldsTheDefaultLabel) {
   freedict_jp();
   std::vector<std::string> labels;
