@@ -26,9 +26,9 @@
 // Only the declarations below are exported from libttsengine.so; everything else is hidden.
 #define TTSENGINE_API __attribute__((visibility("default")))
 
-// Log level. The library writes its progress lines to standard error (never to standard output), with
-// colour codes only when standard error is a terminal; at 4 or more it adds its verbose lines, and a
-// negative value silences both. Starts at 0; the library never writes it.
+// Log level. The library writes its progress lines to standard error, with colour codes only when
+// standard error is a terminal; at 4 or more it adds its verbose lines, and a negative value silences
+// both. Starts at 0; the library never writes it.
 extern TTSENGINE_API int sg_log_level;
 
 // ---- Acoustic model containers ----
