@@ -33,6 +33,30 @@ TEST(HtsVoiceTwins, JapanesePatternsGetOurLabelsForm) {
     for (const Case& c : cases) EXPECT_EQ(japaneseTwins(c.pattern), c.twins) << c.pattern;
 }
 
+TEST(HtsVoiceTwins, NucleusDistanceQuestionsAreRewrittenByTheOffset) {
+    using tts::htsvoice::shiftedNucleusDistance;
+    struct Case {
+        const char* pattern;
+        int offset;
+        std::vector<std::string> out;
+    };
+    const Case cases[] = {
+        {"*/A:1+*", 1, {"*/A:0+*"}},
+        {"*/A:0+*", 1, {"*/A:-1+*"}},
+        {"*/A:-?+*", 1, {"*/A:-10+*", "*/A:-9+*", "*/A:-8+*", "*/A:-7+*", "*/A:-6+*", "*/A:-5+*", "*/A:-4+*",
+                         "*/A:-3+*", "*/A:-2+*"}},
+        {"*/A:-1+*", 0, {"*/A:-1+*"}},                                                // no offset
+        {"*/A:49+*", -1, {}},                                                         // 50 is never written
+        {"*+1+*", 1, {"*+1+*"}}, {"*/A:xx+*", 1, {"*/A:xx+*"}}, {"*/E:1_*", 1, {"*/E:1_*"}},  // other fields
+    };
+    for (const Case& c : cases) EXPECT_EQ(shiftedNucleusDistance(c.pattern, c.offset), c.out) << c.pattern;
+    // -?? covers -10..-49: shifted, -11..-49 (-50 is never written)
+    const std::vector<std::string> wide = shiftedNucleusDistance("*/A:-??+*", 1);
+    ASSERT_EQ(wide.size(), 39u);
+    EXPECT_EQ(wide.front(), "*/A:-49+*");
+    EXPECT_EQ(wide.back(), "*/A:-11+*");
+}
+
 TEST(HtsVoiceTwins, EveryEnglishPhoneHasAJapaneseStandIn) {
     const std::vector<std::string> japanese = {"a", "i", "u", "e", "o", "N", "b", "ch", "d", "f", "g", "h", "j",
                                                "k", "m", "n", "p", "r", "s", "sh", "t", "v", "w", "y", "z", "pau"};

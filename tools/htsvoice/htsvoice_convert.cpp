@@ -25,8 +25,9 @@ struct QuestionTable {
     std::vector<std::vector<int16_t>> questions;
     std::map<std::string, std::set<std::string>> byName;  // merged pattern sets
     std::map<std::string, int16_t> questionIndex;
-    size_t twins = 0;
+    size_t twins = 0, shifted = 0;
     bool japanese = false;
+    int nucleusOffset = 0;
 
     bool add(const Question& q, std::string& error) {
         std::set<std::string> set(q.patterns.begin(), q.patterns.end());
@@ -39,8 +40,15 @@ struct QuestionTable {
             return true;
         }
         byName.emplace(q.name, set);
-        std::vector<std::string> patterns = q.patterns;
-        std::set<std::string> present = set;
+        std::vector<std::string> patterns;
+        for (const std::string& p : q.patterns) {
+            const std::vector<std::string> rewritten =
+                japanese ? shiftedNucleusDistance(p, nucleusOffset) : std::vector<std::string>{p};
+            if (rewritten.size() != 1 || rewritten[0] != p) ++shifted;
+            for (const std::string& r : rewritten)
+                if (std::find(patterns.begin(), patterns.end(), r) == patterns.end()) patterns.push_back(r);
+        }
+        std::set<std::string> present(patterns.begin(), patterns.end());
         const auto addTwin = [&](const std::string& twin) {
             if (present.insert(twin).second) {
                 patterns.push_back(twin);
@@ -48,7 +56,7 @@ struct QuestionTable {
             }
         };
         if (japanese) {
-            for (const std::string& p : q.patterns)
+            for (const std::string& p : std::vector<std::string>(patterns))
                 for (const std::string& twin : japaneseTwins(p)) addTwin(twin);
         } else {
             for (const auto& t : missingNeighbourTwins())
@@ -147,11 +155,13 @@ bool convertVoice(const VoiceFile& in, const ConvertOptions& options, tts::tools
 
     QuestionTable qt;
     qt.japanese = japanese;
+    qt.nucleusOffset = options.nucleusOffset;
     for (const Model* m : {&in.duration, &mcp->model, &lf0->model})
         for (const Question& q : m->questions)
             if (!qt.add(q, error)) return false;
     report.questions = qt.questions.size();
     report.twinnedPatterns = qt.twins;
+    report.shiftedPatterns = qt.shifted;
 
     out = tts::tools::HtsVoiceData{};
     out.name = !options.name.empty() ? options.name : japanese ? "japanese-hmm" : "english-hmm";

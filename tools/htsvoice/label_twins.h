@@ -25,4 +25,10 @@ const std::vector<std::pair<std::string, std::string>>& englishPhoneStandIns();
 // Empty when the pattern needs no twin.
 std::vector<std::string> japaneseTwins(const std::string& pattern);
 
+// A pattern of the first field of /A: (the mora's distance from the accent nucleus), "*/A:V+*" with V
+// an integer that may hold "?", for a voice whose labels counted that distance `offset` higher than ours:
+// the explicit patterns of every value v - offset for each v in -49..49 that V matches (values below -49,
+// which our labels never write, are left out). Other patterns, or offset 0: the pattern itself.
+std::vector<std::string> shiftedNucleusDistance(const std::string& pattern, int offset);
+
 }  // namespace tts::htsvoice

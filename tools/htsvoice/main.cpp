@@ -2,12 +2,14 @@
 // acoustic model container of ours (model type 1, language 'e' or 'j' after the voice's labels).
 //   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]
 //                      [--lf0-variance-target V] [--variances marginal|conditional] [--formant-emphasis B]
-//                      [--raw TABLES.f32]
+//                      [--nucleus-offset N] [--raw TABLES.f32]
 // --order: LSP order (default 24); --variance-target, --lf0-variance-target: scale the spectrum's and
 // the log F0's variances per dimension so that the smallest becomes V before quantisation (default: not
 // scaled; variance_scaling.h); --variances: projection of the spectrum variances through the Jacobian
 // (default marginal); --formant-emphasis: deepen each envelope's formants by 1 + B before the conversion
-// (default 0; formant_emphasis.h); --raw also writes the distributions before quantisation (for measuring).
+// (default 0; formant_emphasis.h); --nucleus-offset: a Japanese voice whose labels counted the distance
+// from the accent nucleus N higher than ours gets its questions on it rewritten (default 0); --raw also
+// writes the distributions before quantisation (for measuring).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,7 +24,8 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]\n"
-    "       [--lf0-variance-target V] [--variances marginal|conditional] [--raw TABLES.f32]\n";
+    "       [--lf0-variance-target V] [--variances marginal|conditional] [--formant-emphasis B]\n"
+    "       [--nucleus-offset N] [--raw TABLES.f32]\n";
 
 // A bad command line: the usage on standard error, status 2.
 int usage() {
@@ -50,6 +53,7 @@ int main(int argc, char** argv) {
             options.projection = std::strcmp(argv[i + 1], "conditional") == 0
                                      ? tts::htsvoice::VarianceProjection::conditional
                                      : tts::htsvoice::VarianceProjection::marginal;
+        else if (std::strcmp(argv[i], "--nucleus-offset") == 0) options.nucleusOffset = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--formant-emphasis") == 0) options.formantEmphasis = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--lf0-variance-target") == 0) options.lf0VarianceTarget = std::atof(argv[i + 1]);
         else return usage();
@@ -89,8 +93,9 @@ int main(int argc, char** argv) {
     }
     std::string dropped;
     for (const std::string& s : report.droppedStreams) dropped += " " + s;
-    std::printf("%s: %zu questions (%zu patterns twinned in our labels' form), %zu spectrum distributions%s%s\n",
-                argv[2], report.questions, report.twinnedPatterns, report.spectrumRows,
+    std::printf("%s: %zu questions (%zu patterns twinned in our labels' form, %zu rewritten), %zu spectrum "
+                "distributions%s%s\n",
+                argv[2], report.questions, report.twinnedPatterns, report.shiftedPatterns, report.spectrumRows,
                 dropped.empty() ? "" : ", left out:", dropped.c_str());
     return 0;
 }
