@@ -132,14 +132,14 @@ __attribute__((target("avx2"), noinline)) int int8PeakLoop(int inner) {
     return _mm256_extract_epi32(all, 0) + _mm256_extract_epi32(all, 7);
 }
 
-// GOP/s of int8PeakLoop, the best of `rounds` runs of about 2 ms; the first call takes 25 rounds
-// and every call returns the best figure of the process so far (the machine is shared: the best
-// run is the one least disturbed).
-double measuredPeakGops(int rounds = 5) {
+// GOP/s of int8PeakLoop, the best of `rounds` runs of about 0.25 ms; the first call takes 400
+// rounds and every call returns the best figure of the process so far (the machine is shared: the
+// best short run is the one least disturbed, and every figure of a run is set against the same one).
+double measuredPeakGops(int rounds = 20) {
     if (!tts::kernels::hasAvx2()) return 0.0;
     static double bestSoFar = 0.0;
-    if (bestSoFar == 0.0) rounds = 25;
-    const int inner = 1 << 15;
+    if (bestSoFar == 0.0) rounds = 400;
+    const int inner = 1 << 12;
     double best = bestSoFar;
     for (int round = 0; round < rounds; ++round) {
         const auto t0 = std::chrono::steady_clock::now();

@@ -12,6 +12,13 @@
 // stays below 2^31. The weights may hold any signed byte; a set without -128 takes the shorter
 // inner loop (one sign operation per column chunk instead of an absolute value and a sign).
 //
+// Caches: the recurrent block of an LSTM of 512 cells (512 codes by 2048 gate columns, 1 MB) does
+// not fit a core's second-level cache (512 KB here), and three of them are read every frame; the
+// single stream is what the hardware prefetcher follows best from the shared third level (measured:
+// software prefetching ahead, and non-temporal prefetching of all but a resident part, were both
+// slower). The input blocks are read once per block of frames, each panel (4 KB) staying in the
+// first-level cache while every frame of the block is multiplied with it.
+//
 // Everything runs on the calling thread. The packed weights are only read by the products, so any
 // number of threads may use one PackedI8 at once.
 #pragma once
