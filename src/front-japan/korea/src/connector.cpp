@@ -54,10 +54,9 @@ void Connector::set_left_space_penalty_factor(const char* list) {
   }
 }
 
-int Connector::get_space_penalty_cost(const Krmecab_node_t* node) const {
-  if (node->full_length == node->length) return 0;
+int Connector::listed_penalty(std::uint16_t posid) const {
   for (const SpacePenalty& p : penalties_)
-    if (p.posid == node->posid) return p.cost;
+    if (p.posid == posid) return p.cost;
   return 0;
 }
 

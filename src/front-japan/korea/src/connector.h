@@ -45,7 +45,10 @@ class Connector {
 
   // The penalty for a node as the right node of an edge: 0 unless white space was skipped before it,
   // else the cost of the first list entry with its posid (0 when none).
-  int get_space_penalty_cost(const Krmecab_node_t* node) const;
+  int get_space_penalty_cost(const Krmecab_node_t* node) const {
+    if (penalties_.empty() || node->full_length == node->length) return 0;
+    return listed_penalty(node->posid);
+  }
 
   // Matrix cost of a left node's right id followed by a right node's left id (ids in range).
   int transition_cost(std::uint16_t right_id, std::uint16_t left_id) const {
@@ -53,8 +56,16 @@ class Connector {
   }
   // Edge price: matrix cost + right word cost + right left-space penalty.
   int cost(const Krmecab_node_t* left, const Krmecab_node_t* right) const {
-    return transition_cost(left->right_id, right->left_id) + right->word_cost +
-           get_space_penalty_cost(right);
+    return transition_cost(left->right_id, right->left_id) + right_cost(right);
+  }
+  // The search prices every left neighbour of one right node: the part of the edge price that
+  // depends on the right node alone, and the matrix costs into its left id indexed by the left
+  // node's right id. cost(l, r) == costs_into(r->left_id)[l->right_id] + right_cost(r).
+  int right_cost(const Krmecab_node_t* right) const {
+    return right->word_cost + get_space_penalty_cost(right);
+  }
+  const std::int16_t* costs_into(std::uint16_t left_id) const {
+    return matrix_ + static_cast<std::size_t>(lsize_) * left_id;
   }
 
   std::uint16_t left_size() const { return lsize_; }
@@ -63,6 +74,8 @@ class Connector {
   const char* what() { return what_.str(); }
 
  private:
+  int listed_penalty(std::uint16_t posid) const;
+
   const std::int16_t* matrix_ = nullptr;  // L x R costs behind the two size words
   std::uint16_t lsize_ = 0;
   std::uint16_t rsize_ = 0;

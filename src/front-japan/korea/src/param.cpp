@@ -71,7 +71,9 @@ std::size_t row_width(const Option& o) {
 
 }  // namespace
 
-void Param::build_texts(const Option* opts) {
+void Param::build_texts() const {
+  const Option* opts = text_options_;
+  if (!opts) return;
   std::string help = kBanner;
   help += "\n\n";
   help += kNotice;
@@ -95,16 +97,17 @@ void Param::build_texts(const Option* opts) {
   help += '\n';
   help_ = std::move(help);
   version_ = std::string("Krmecab") + " of " + VERSION + "\n";
+  text_options_ = nullptr;
 }
 
 void Param::set_defaults(const Option* opts) {
   for (const Option* o = opts; o && o->name; ++o)
-    if (o->default_value) set<std::string>(o->name, o->default_value);
+    if (o->default_value) set(o->name, std::string_view(o->default_value));
 }
 
 bool Param::open(const Option* opts, const char* program_name) {
   program_name_ = program_name ? program_name : "";
-  build_texts(opts);
+  text_options_ = opts;
   set_defaults(opts);
   return true;
 }
@@ -115,7 +118,7 @@ bool Param::open(int argc, char** argv, const Option* opts) {
     return true;
   }
   program_name_ = argv[0] ? argv[0] : "";
-  build_texts(opts);
+  text_options_ = opts;
   set_defaults(opts);
   return scan(argc, argv, opts);
 }
@@ -212,7 +215,7 @@ bool Param::load(const char* name, const BuiltinResources& resources) {
   const std::string_view n = name ? name : "";
   for (const BuiltinResource& r : resources) {
     if (n.find(r.name_part) == std::string_view::npos) continue;
-    for (const auto& pair : r.pairs) set<std::string>(std::string(pair.first), std::string(pair.second), false);
+    for (const auto& pair : r.pairs) set(pair.first, pair.second, false);
     return true;
   }
   return false;
@@ -225,11 +228,11 @@ void Param::clear() {
 
 bool Param::help_version() const {
   if (get<bool>("help")) {
-    std::cout << help_ << std::flush;
+    std::cout << help() << std::flush;
     return false;
   }
   if (get<bool>("version")) {
-    std::cout << version_ << std::flush;
+    std::cout << version() << std::flush;
     return false;
   }
   return true;

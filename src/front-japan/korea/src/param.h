@@ -3,12 +3,16 @@
 // read back as typed values. No file and no environment variable is ever read.
 #pragma once
 
+#include <charconv>
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <ostream>
 #include <sstream>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -65,20 +69,28 @@ class Param {
   // One line "key: value" per key, in key order.
   void dump_config(std::ostream& os) const;
 
-  const char* help() const { return help_.c_str(); }
-  const char* version() const { return version_.c_str(); }
+  // The help and version texts of the table the Param was opened with (empty before that); they are
+  // written when first asked for, so the table must outlive the Param (long_options does).
+  const char* help() const {
+    build_texts();
+    return help_.c_str();
+  }
+  const char* version() const {
+    build_texts();
+    return version_.c_str();
+  }
   const char* program_name() const { return program_name_.c_str(); }
   const std::vector<std::string>& rest_args() const { return rest_; }
   const char* what() { return what_.str(); }
   whatlog& error_log() { return what_; }
 
-  bool has(const std::string& key) const { return conf_.count(key) != 0; }
+  bool has(std::string_view key) const { return conf_.find(key) != conf_.end(); }
 
   // The value read as T (int, bool, unsigned long, double, std::string): leading and trailing white
   // space allowed, anything else left over, a failed read or an absent key give T's zero value. A bool
   // reads only from 0 or 1.
   template <class T>
-  T get(const std::string& key) const {
+  T get(std::string_view key) const {
     const auto it = conf_.find(key);
     if (it == conf_.end()) return T();
     return convert<T>(it->second);
@@ -86,14 +98,24 @@ class Param {
 
   // Stores the value as text under the key; with rewrite false an existing key keeps its value.
   template <class T>
-  void set(const std::string& key, const T& value, bool rewrite = true) {
-    if (!rewrite && has(key)) return;
-    conf_[key] = to_text(value);
+  void set(std::string_view key, const T& value, bool rewrite = true) {
+    const auto it = conf_.find(key);
+    if (it == conf_.end())
+      conf_.emplace(std::string(key), to_text(value));
+    else if (rewrite)
+      it->second = to_text(value);
   }
 
  private:
   template <class T>
   static T convert(const std::string& text) {
+    // Plain decimal integers, the form nearly every value has, are read without a stream: the
+    // same value the stream gives, and 0 where the stream fails (out of range, a bool not 0 or 1).
+    if constexpr (std::is_integral_v<T>) {
+      bool plain = false;
+      const T value = read_plain_integer<T>(text, &plain);
+      if (plain) return value;
+    }
     std::istringstream is(text);
     T value{};
     if (!(is >> std::ws >> value)) return T();
@@ -111,15 +133,39 @@ class Param {
   static std::string to_text(const std::string& value) { return value; }
   static std::string to_text(std::string_view value) { return std::string(value); }
 
+  // Reads text of the form [blanks] [-] digits [blanks] (no sign for unsigned types); *plain is
+  // false for any other form, which is left to the stream.
+  template <class T>
+  static T read_plain_integer(std::string_view text, bool* plain) {
+    constexpr std::string_view kBlanks = " \t\n\v\f\r";
+    *plain = false;
+    const std::size_t first = text.find_first_not_of(kBlanks);
+    if (first == std::string_view::npos) return T();
+    text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+    const std::size_t digits_from = !text.empty() && text[0] == '-' ? 1 : 0;
+    if (digits_from == 1 && std::is_unsigned_v<T>) return T();
+    if (text.size() == digits_from ||
+        text.find_first_not_of("0123456789", digits_from) != std::string_view::npos)
+      return T();
+    *plain = true;
+    using Wide = std::conditional_t<std::is_same_v<T, bool>, long, T>;
+    Wide value{};
+    const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (ec != std::errc() || end != text.data() + text.size()) return T();
+    if constexpr (std::is_same_v<T, bool>) return value == 1;
+    else return value;
+  }
+
   bool scan(int argc, char** argv, const Option* opts);
-  void build_texts(const Option* opts);
+  void build_texts() const;
   void set_defaults(const Option* opts);
 
-  std::map<std::string, std::string> conf_;
+  std::map<std::string, std::string, std::less<>> conf_;
   std::vector<std::string> rest_;
   std::string program_name_;
-  std::string help_;
-  std::string version_;
+  mutable const Option* text_options_ = nullptr;  // the table the help text lists, until written
+  mutable std::string help_;
+  mutable std::string version_;
   whatlog what_;
 };
 

@@ -41,7 +41,7 @@ class Allocator {
 
   N* newNode() {
     N* node = node_freelist_.alloc();
-    std::memset(static_cast<void*>(node), 0, sizeof(N));
+    clear_record(node);
     node->id = static_cast<decltype(node->id)>(id_++);
     return node;
   }
@@ -49,7 +49,7 @@ class Allocator {
   P* newPath() {
     if (!path_freelist_) path_freelist_ = std::make_unique<FreeList<P>>(2048);
     P* path = path_freelist_->alloc();
-    std::memset(static_cast<void*>(path), 0, sizeof(P));
+    clear_record(path);
     return path;
   }
 
@@ -87,6 +87,14 @@ class Allocator {
   }
 
  private:
+  // Zeroes one pooled record. Copying a zero record of known size compiles to a few vector stores;
+  // a memset of the same size becomes a string instruction that costs far more per node.
+  template <class T>
+  static void clear_record(T* record) {
+    static const T zero{};
+    std::memcpy(static_cast<void*>(record), &zero, sizeof(T));
+  }
+
   std::size_t id_ = 0;
   FreeList<N> node_freelist_;
   std::unique_ptr<FreeList<P>> path_freelist_;

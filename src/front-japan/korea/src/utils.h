@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -18,19 +19,25 @@ class whatlog {
  public:
   // The stream after clearing its error state (not its content), ready for a new message.
   std::ostream& stream() {
-    stream_.clear();
-    return stream_;
+    if (!stream_) stream_ = std::make_unique<std::ostringstream>();
+    stream_->clear();
+    return *stream_;
   }
   // Everything written so far; valid until the next call or the owner's destruction.
   const char* str() {
-    str_ = stream_.str();
+    if (stream_)
+      str_ = stream_->str();
+    else
+      str_.clear();
     return str_.c_str();
   }
   // Appends "<source>(<line>) [<condition>] " for a failed check; the message follows on the stream.
   std::ostream& failed_check(const char* source, int line, const char* condition);
 
  private:
-  std::ostringstream stream_;
+  // Made at the first message: an analyser built per call carries a dozen of these and most never
+  // fail, and setting up a stream costs more than the rest of such an object.
+  std::unique_ptr<std::ostringstream> stream_;
   std::string str_;
 };
 

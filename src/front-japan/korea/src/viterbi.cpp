@@ -47,8 +47,11 @@ bool connect(std::size_t pos, Krmecab_node_t* rnode, Krmecab_node_t** end_node_l
   for (; rnode; rnode = rnode->begin_next) {
     std::int64_t best_cost = kInitialCost;
     Krmecab_node_t* best_node = nullptr;
+    // What depends on the right node alone is looked up once for all its left neighbours.
+    const std::int16_t* costs = connector.costs_into(rnode->left_id);
+    const int rcost = connector.right_cost(rnode);
     for (Krmecab_node_t* lnode = end_node_list[pos]; lnode; lnode = lnode->end_next) {
-      const int lcost = connector.cost(lnode, rnode);
+      const int lcost = costs[lnode->right_id] + rcost;
       const std::int64_t cost = lnode->cost + static_cast<std::int64_t>(lcost);
       if (cost < best_cost) {
         best_node = lnode;
