@@ -40,6 +40,12 @@ import torch  # noqa: E402
 STATES = 5
 POSITION = 11
 LENGTH_SCALE = 0.01      # the acoustic rows' two length columns (frames) are multiplied by this
+# The engine shortens the phone length of every Mandarin phone for which question 562 ("*+0_*", the last
+# syllable of an intonational phrase) holds, the utterance's last label excepted, by 0.8: the targets of
+# those phones are lengthened by as much, so that the voice gives the recordings' lengths.
+MANDARIN_QUESTIONS = 1286
+PHRASE_FINAL_QUESTION = 562
+PHRASE_FINAL_FACTOR = 0.8
 
 
 class Utterance:
@@ -49,6 +55,10 @@ class Utterance:
         self.aco_rows = np.load(os.path.join(folder, "utt.aco.npy"), mmap_mode="r")
         states = np.loadtxt(os.path.join(folder, "utt.dur"), dtype=np.float32, ndmin=2)
         self.dur_target = np.concatenate([states.sum(axis=1, keepdims=True), states], axis=1)
+        if self.dur_rows.shape[1] == MANDARIN_QUESTIONS:
+            final = self.dur_rows[:, PHRASE_FINAL_QUESTION] == 1.0
+            final[-1] = False
+            self.dur_target[final, 0] /= PHRASE_FINAL_FACTOR
         self.frames = np.load(os.path.join(folder, "utt.frames.npy"))
         if len(self.frames) != len(self.aco_rows) or len(self.dur_rows) != len(self.dur_target):
             raise ValueError(f"{folder}: rows and targets differ in length")
