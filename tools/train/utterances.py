@@ -169,7 +169,9 @@ def split_syllable(x, initial):
     if initial in UNVOICED_INITIALS:
         f0 = analyse.f0_track(x)[:frames]
         voiced = np.nonzero((f0[:-1] > 0) & (f0[1:] > 0))[0]
-        k = int(voiced[0]) if len(voiced) else frames // 3
+        # The tracker's 25 ms window sees voicing about a frame after it begins (checked against the
+        # spectrograms of shi4 and xue2: onsets at 190 and 140 ms, the detector one frame later).
+        k = int(voiced[0]) - 1 if len(voiced) else frames // 3
     else:
         e = frame_rms(x)
         k = int(np.nonzero(e >= 0.5 * e.max())[0][0])
