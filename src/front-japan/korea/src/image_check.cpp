@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <string_view>
+#include <type_traits>
 
 #include "common/cursor.h"
 #include "front-japan/korea/src/dictionary.h"
@@ -25,6 +27,18 @@ bool aligned(const void* p, std::size_t alignment) {
 }
 
 bool has_nul(const char* p, std::size_t n) { return std::memchr(p, '\0', n) != nullptr; }
+
+// A little-endian value at p (inside a block whose length was checked).
+template <class T>
+T load_le(const char* p) {
+  static_assert(std::is_integral_v<T>, "integers only");
+  using U = std::make_unsigned_t<T>;
+  unsigned char b[sizeof(T)];
+  std::memcpy(b, p, sizeof(T));
+  U v = 0;
+  for (std::size_t i = 0; i < sizeof(T); ++i) v = static_cast<U>(v | (static_cast<U>(b[i]) << (8 * i)));
+  return static_cast<T>(v);
+}
 
 // char.bin: u32 N, N 32-byte NUL-terminated names, 65535 records whose own category is below N.
 bool check_char_property(const DictionaryImages& im, std::string* error) {
@@ -98,11 +112,12 @@ bool check_dictionary(const char* file, const char* image, std::size_t length, s
   if (unit_count && !tts::validDoubleArrayUnits(units, unit_count))
     return fail(error, broken + ": a trie step leaves the double array");
 
+  // The units and the tokens are walked inside their checked blocks with plain loads: they are
+  // most of a dictionary, and a bounds check per field would cost more than the walk itself.
   const std::size_t token_count = h->tsize / DICTIONARY_TOKEN_SIZE;
-  tts::Cursor uc(units, h->dsize);
+  const std::string_view unit_block = tts::Cursor(units, h->dsize).bytes(h->dsize);
   for (std::size_t i = 0; i < unit_count; ++i) {
-    const std::int64_t base = uc.i32();
-    uc.u32();
+    const std::int64_t base = load_le<std::int32_t>(unit_block.data() + i * DICTIONARY_UNIT_SIZE);
     if (base >= 0) continue;
     const std::uint64_t value = static_cast<std::uint64_t>(-base - 1);
     if ((value >> 8) + (value & 0xffu) > token_count)
@@ -115,14 +130,12 @@ bool check_dictionary(const char* file, const char* image, std::size_t length, s
   const std::uint64_t last = last_nul ? static_cast<std::uint64_t>(static_cast<const char*>(last_nul) - features) : 0;
   const std::uint32_t max_right = std::min<std::uint32_t>(h->lsize, matrix_lsize);
   const std::uint32_t max_left = std::min<std::uint32_t>(h->rsize, matrix_rsize);
-  tts::Cursor tc(units + h->dsize, h->tsize);
+  const std::string_view token_block = tts::Cursor(units + h->dsize, h->tsize).bytes(h->tsize);
   for (std::size_t i = 0; i < token_count; ++i) {
-    const std::uint16_t left_id = tc.u16();
-    const std::uint16_t right_id = tc.u16();
-    tc.u16();  // posid
-    tc.i16();  // word cost
-    const std::uint32_t feature = tc.u32();
-    tc.u32();
+    const char* token = token_block.data() + i * DICTIONARY_TOKEN_SIZE;
+    const std::uint16_t left_id = load_le<std::uint16_t>(token);
+    const std::uint16_t right_id = load_le<std::uint16_t>(token + 2);
+    const std::uint32_t feature = load_le<std::uint32_t>(token + 8);
     if (right_id >= max_right || left_id >= max_left)
       return fail(error, broken + ": token " + std::to_string(i) + " has context ids " + std::to_string(left_id) +
                              "/" + std::to_string(right_id) + " outside the matrix");
