@@ -27,9 +27,8 @@ void LstmLayer::ForwardInference(DataDescriptor<float>* in, DataDescriptor<float
     int B, T;
     callDims(in, B, T);
     if (core.packed()) {
-        core.forwardBlock(in, out, bias.data, [&](float* hc, int stride) {
-            lstm_m(B, h, rw, stride, hc, core.gateScratch.data);
-        });
+        core.forwardBlock(in, out, bias.data,
+                          [&](float* hc, int stride) { lstm_cell_rows(B, h, rw, stride, hc, false, 0.0f, 1.0f); });
         return;
     }
     core.forward(in, out, [&](float* x, float* gates, float* hc, int stride) {
@@ -59,7 +58,7 @@ void ZoneoutLstmLayer::ForwardInference(DataDescriptor<float>* in, DataDescripto
     callDims(in, B, T);
     if (core.packed()) {
         core.forwardBlock(in, out, bias.data, [&](float* hc, int stride) {
-            zoneout_lstm_m(B, h, rw, stride, hc, core.gateScratch.data, zoneoutRate, updateWeight, hc);
+            lstm_cell_rows(B, h, rw, stride, hc, true, zoneoutRate, updateWeight);
         });
         return;
     }

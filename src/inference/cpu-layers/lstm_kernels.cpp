@@ -147,6 +147,41 @@ void cellStep(int n, float* scratch, MixCell mixCell) {
 
 }  // namespace
 
+void lstm_cell_rows(int batch, int h, int rowWidth, int batchStride, float* hc, bool zoneout, float z,
+                    float oneMinusZ) {
+    constexpr int kPiece = 64;
+    float I[kPiece], J[kPiece], F[kPiece], O[kPiece], C[kPiece];
+    for (int b = batch - 1; b >= 0; --b) {
+        float* p = hc + static_cast<long>(b) * batchStride;
+        const float* hPrev = p;
+        const float* cPrev = p + h;
+        const float* gates = p + rowWidth + 2 * h;
+        float* hOut = p + rowWidth;
+        float* cOut = p + rowWidth + h;
+        for (int k0 = 0; k0 < h; k0 += kPiece) {
+            const int n = h - k0 < kPiece ? h - k0 : kPiece;
+            for (int e = 0; e < n; ++e) {
+                I[e] = gates[k0 + e];
+                J[e] = gates[h + k0 + e];
+                F[e] = gates[2 * h + k0 + e] + 1.0f;
+                O[e] = gates[3 * h + k0 + e];
+            }
+            tts::kernels::fastLogisticRange(F, n);
+            tts::kernels::fastLogisticRange(I, n);
+            for (int e = 0; e < n; ++e) J[e] = tanhf(J[e]);
+            tts::kernels::fastLogisticRange(O, n);
+            for (int e = 0; e < n; ++e) C[e] = (J[e] * I[e]) + (cPrev[k0 + e] * F[e]);
+            if (zoneout)
+                for (int e = 0; e < n; ++e) C[e] = (z * cPrev[k0 + e]) + C[e] * oneMinusZ;
+            for (int e = 0; e < n; ++e) J[e] = tanhf(C[e]) * O[e];
+            if (zoneout)
+                for (int e = 0; e < n; ++e) J[e] = (z * hPrev[k0 + e]) + J[e] * oneMinusZ;
+            std::memcpy(cOut + k0, C, sizeof(float) * static_cast<size_t>(n));
+            std::memcpy(hOut + k0, J, sizeof(float) * static_cast<size_t>(n));
+        }
+    }
+}
+
 void lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* scratch) {
     const int n = batch * h;
     gather(batch, h, rowWidth, batchStride, hc, scratch);

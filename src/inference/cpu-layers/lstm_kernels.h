@@ -41,6 +41,14 @@ void lstm_gate_product(const float* x, float* gates, int batch, int gateCols, in
 // scratch holds 7 * batch * h floats.
 void lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* scratch);
 
+// The cell update of lstm_m (zoneout: of zoneout_lstm_m with h_{t-1} at hc) in one pass over each
+// batch row, on the calling thread: the same operation on every element, in the same order, so the
+// same bits; nothing is gathered. Batch rows are taken last to first, so that a row whose next time
+// row is the following batch row's current one (calls of one step) writes it after that row has
+// read it, as lstm_m's gathering does.
+void lstm_cell_rows(int batch, int h, int rowWidth, int batchStride, float* hc, bool zoneout, float z,
+                    float oneMinusZ);
+
 // One step: lstm_gate_product, then lstm_m.
 void lstm_inference_blas(float* x, float* gates, float* hc, float* scratch, int batch, int gateCols, int inputLen,
                          int batchStride, int rowWidth, const int8_t* weightsC, const float* weightScales,
