@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -92,6 +93,31 @@ TEST(KrmecabParam, TypedReadsTakeTheWholeValueOrGiveZero) {
   EXPECT_EQ(p.get<std::string>("absent"), "");
   p.set("a", "7", false);  // an existing key keeps its value
   EXPECT_EQ(p.get<int>("a"), 12);
+}
+
+// Integer settings are read without a stream when they are plain decimal; every form must read as
+// a stream reading the whole value would (0 when it fails or leaves something over).
+template <class T>
+T stream_read(const std::string& text) {
+  std::istringstream is(text);
+  T value{};
+  if (!(is >> std::ws >> value)) return T();
+  is >> std::ws;
+  return is.peek() == std::char_traits<char>::eof() ? value : T();
+}
+
+TEST(KrmecabParam, IntegerReadsAgreeWithAStreamReadingTheWholeValue) {
+  const char* const texts[] = {
+      "0", "7", " 42\t", "\n-13 ", "007", "-0", "+5", "- 5", "1 2", "12ab", "", "   ", "-",
+      "2147483647", "2147483648", "-2147483648", "-2147483649", "18446744073709551615",
+      "18446744073709551616", "-1", "1", "2", "01", "99999999999999999999999", "0x10", "1e3", "3.0"};
+  Param p;
+  for (const char* text : texts) {
+    p.set("k", std::string(text));
+    EXPECT_EQ(p.get<int>("k"), stream_read<int>(text)) << '"' << text << '"';
+    EXPECT_EQ(p.get<unsigned long>("k"), stream_read<unsigned long>(text)) << '"' << text << '"';
+    EXPECT_EQ(p.get<bool>("k"), stream_read<bool>(text)) << '"' << text << '"';
+  }
 }
 
 TEST(KrmecabParam, CommandLineSetsOptionsAndKeepsFileNames) {
