@@ -16,6 +16,7 @@ halving of synthesis), and on the whole label list for its WAV. Then:
 
     /usr/bin/python3 tools/measure/measure_english_hmm.py [--build build] [--work DIR]
     /usr/bin/python3 tools/measure/measure_english_hmm.py --quick [--acoustic A] [--raw T.f32]
+    /usr/bin/python3 tools/measure/measure_english_hmm.py --festival [--sentences S]
     /usr/bin/python3 tools/measure/measure_english_hmm.py --self-test
 
 --quick measures only what an experiment with the conversion changes: the word error rates of our engine,
@@ -344,6 +345,28 @@ def print_transcripts(transcripts, kinds):
             print(f"    {kind}: {heard[kind]}")
 
 
+def festival(args, work):
+    """Word error rate of Festival with its own front end and the same Debian voice (text2wave)."""
+    if not shutil.which("text2wave"):
+        print("SKIP: text2wave is missing (Debian package festival)")
+        return SKIP
+    with open(args.sentences) as f:
+        sentences = [s.strip() for s in f if s.strip()]
+    errors = ref_words = 0
+    for n, sentence in enumerate(sentences):
+        base = os.path.join(work, f"f{n:02d}")
+        with open(base + ".txt", "w") as f:
+            f.write(sentence + "\n")
+        run(["text2wave", "-eval", "(voice_cmu_us_slt_arctic_hts)", base + ".txt", "-o", base + "_raw.wav"])
+        run(["sox", base + "_raw.wav", "-r", str(RATE), base + ".wav"])
+        ref = words(sentence)
+        ref_words += len(ref)
+        errors += edit_distance(ref, words(recognise(base + ".wav")))
+    print(f"word error rate, Festival (text2wave, voice_cmu_us_slt_arctic_hts): {100.0 * errors / ref_words:.1f}% "
+          f"({errors}/{ref_words})")
+    return 0
+
+
 def quick(args, labels_tool, run_tool, export_tool, acoustic, work):
     reexport = os.path.join(work, "reexport.htsvoice")
     run([export_tool, acoustic, reexport] + (["--raw", args.raw] if args.raw else []))
@@ -408,6 +431,8 @@ def measure(args):
             return SKIP
     work = os.path.abspath(args.work or os.path.join(build, "measure-english-hmm"))
     os.makedirs(work, exist_ok=True)
+    if args.festival:
+        return festival(args, work)
     if args.quick:
         return quick(args, labels_tool, run_tool, export_tool, acoustic, work)
     reexport = os.path.join(work, "reexport.htsvoice")
@@ -577,6 +602,7 @@ def main():
     ap.add_argument("--quick", action="store_true", help="only our word error rate and tracks (experiments)")
     ap.add_argument("--acoustic", default=None, help="converted voice (default BUILD/voices/english-hmm.acoustic)")
     ap.add_argument("--raw", default=None, help="unquantised tables of that voice (ttsengine-htsvoice --raw)")
+    ap.add_argument("--festival", action="store_true", help="only Festival's word error rate (text2wave)")
     ap.add_argument("--self-test", action="store_true")
     args = ap.parse_args()
     return self_test() if args.self_test else measure(args)
