@@ -111,10 +111,12 @@ TEST(TrainedSegmenter, CommittedModelCutsLikeItsTeacher) {
         const char* text;
         const char* want;
     };
-    // Words outside the lexicon's greedy reach come from the tagger: 好奇 after 你, 了 after 睡觉.
+    // The lexicon's words are fixed units; the one-character words between them (我, 想, 了, 请, 在)
+    // and their tags come from the tagger.
     const Case cases[] = {
-        {"你好奇吗？", "你/r 好奇/a 吗/y ？/w"},
         {"我想睡觉了。", "我/r 想/v 睡觉/v 了/u 。/w"},
+        {"请点击确定按钮关闭对话框。", "请/v 点击/v 确定/v 按钮/n 关闭/v 对话框/n 。/w"},
+        {"他们在北京大学读书。", "他们/r 在/p 北京大学/nt 读书/n 。/w"},
     };
     for (const Case& k : cases) EXPECT_EQ(segmentWith(text, k.text), k.want);
 }

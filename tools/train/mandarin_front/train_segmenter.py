@@ -25,6 +25,7 @@ teacher on held-out sentences, with and without the lexicon, and the share of he
 lexicon that the tagger alone recovers.
 
   train_segmenter.py [--out FILE] [--epochs N] [--limit N] [--heldout-limit N] [--smoke]
+  train_segmenter.py --evaluate FILE   (measures a trained file again, rewriting its figures)
   --smoke: a few sentences, one epoch, output into a temporary folder; checks the file and exits 0
   (77 when torch is missing).
 
@@ -135,7 +136,7 @@ def spans_of(units, classes):
         if start is None:
             start = s
         if c != 0:
-            if u != "_w":
+            if text not in WHITE:
                 spans.append((start, s + len(text)))
             start = None
     return spans
@@ -334,6 +335,62 @@ def write_output(path, header, m, vocab, lexicon, C, H, D):
         f.write(r.stdout)
 
 
+def read_output(np, path):
+    """The arrays, vocabulary, lexicon and header of a trained segmenter file."""
+    m, vocab, words, header = {}, {}, {}, []
+    codes = None
+    for line in zh_data.read_zstd(path).splitlines():
+        f = line.split("\t")
+        if line.startswith("#"):
+            header.append(line[2:])
+        elif f[0] == "dims":
+            V, C, H, D = map(int, f[1:])
+            codes = np.zeros((V, C), np.uint8)
+        elif f[0] in ("scale", "offset", "weights", "bias", "forward", "backward"):
+            m[f[0]] = np.array([float(x) for x in f[1:]], np.float32)
+        elif f[0] == "unit":
+            vocab[f[1]] = int(f[2])
+        elif f[0] == "code":
+            codes[int(f[1])] = [int(x) for x in f[2:]]
+        elif f[0] == "word":
+            words[f[1]] = f[2]
+
+    def cell(v):
+        a = (C + H) * 2 * H
+        b = a + 2 * H
+        return (v[:a].reshape(C + H, 2 * H), v[a:b], v[b:b + (C + H) * H].reshape(C + H, H), v[b + (C + H) * H:])
+
+    arrays = {"codes": codes, "scale": m["scale"], "offset": m["offset"], "H": H, "fw": cell(m["forward"]),
+              "bw": cell(m["backward"]), "W": m["weights"].reshape(2 * H, D), "b": m["bias"]}
+    return arrays, vocab, Lexicon(words), header, (C, H, D)
+
+
+def figures_of(np, m, vocab, held, lexicon, n_train):
+    p, r, f1 = evaluate(np, m, vocab, held, lexicon)
+    p0, r0, f0 = evaluate(np, m, vocab, held, None)
+    alone = tagger_alone_share(np, m, vocab, held, lexicon)
+    return f1, [
+        "held-out sentences: %d; training sentences: %d" % (len(held), n_train),
+        "word F1 against the teacher: %.4f (precision %.4f, recall %.4f)" % (f1, p, r),
+        "without the lexicon: F1 %.4f (precision %.4f, recall %.4f)" % (f0, p0, r0),
+        "held-out words of the lexicon that the tagger alone recovers: %.4f" % alone,
+    ]
+
+
+def reevaluate(path, log=print):
+    """Measures a trained file again on the held-out sentences and rewrites its figures."""
+    import numpy as np
+    m, vocab, lexicon, header, (C, H, D) = read_output(np, path)
+    held = zh_data.read_labels("heldout")
+    n_train = len(zh_data.read_labels("train"))
+    f1, figures = figures_of(np, m, vocab, held, lexicon, n_train)
+    for line in figures:
+        log(line)
+    keep = [h for h in header if not h.startswith(("held-out", "word F1", "without the lexicon"))]
+    write_output(path, keep[:3] + figures, m, vocab, lexicon, C, H, D)
+    return f1
+
+
 def train(args, log=print):
     import numpy as np
     import torch
@@ -406,15 +463,7 @@ def train(args, log=print):
                 g["lr"] *= 0.5
 
     m = export_arrays(np, model, C, H)
-    p, r, f1 = evaluate(np, m, vocab, held, lexicon)
-    p0, r0, f0 = evaluate(np, m, vocab, held, None)
-    alone = tagger_alone_share(np, m, vocab, held, lexicon)
-    figures = [
-        "held-out sentences: %d; training sentences: %d" % (len(held), len(trainset)),
-        "word F1 against the teacher: %.4f (precision %.4f, recall %.4f)" % (f1, p, r),
-        "without the lexicon: F1 %.4f (precision %.4f, recall %.4f)" % (f0, p0, r0),
-        "held-out words of the lexicon that the tagger alone recovers: %.4f" % alone,
-    ]
+    f1, figures = figures_of(np, m, vocab, held, lexicon, len(trainset))
     for line in figures:
         log(line)
     header = ["made by tools/train/mandarin_front/train_segmenter.py " + " ".join(sys.argv[1:]),
@@ -441,6 +490,7 @@ def main():
     ap.add_argument("--lr-decay", action="store_true", default=True)
     ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--smoke", action="store_true")
+    ap.add_argument("--evaluate", metavar="FILE", help="measure a trained file again and rewrite its figures")
     args = ap.parse_args()
     if shutil.which("zstd") is None:
         print("skipped: missing the zstd command (Debian package zstd)")
@@ -451,6 +501,9 @@ def main():
     except ImportError:
         print("skipped: missing python3-torch / python3-numpy (Debian packages)")
         return 77 if args.smoke else 1
+    if args.evaluate:
+        reevaluate(args.evaluate)
+        return 0
     if args.smoke:
         with tempfile.TemporaryDirectory() as tmp:
             args.out = os.path.join(tmp, "segmenter.txt.zst")
