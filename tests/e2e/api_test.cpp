@@ -299,23 +299,47 @@ TEST_F(BuiltVoice, EchoTapsAddDelayedCopiesUntilReset) {
 TEST_F(BuiltVoice, DebugFileTakesTheTraceAndAMissingDirectoryIsRefused) {
     const std::filesystem::path dir =
         std::filesystem::temp_directory_path() / ("e2e_trace_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(dir);
-    const std::string path = (dir / "trace.txt").string();
-    void* h = e2e::openVoice("mandarin");
-    ASSERT_NE(h, nullptr);
-    const std::vector<short> plain = e2e::samplesOf(h, "你好，世界。");
-    ASSERT_EQ(setDebugFile(h, path.c_str()), 1);
-    EXPECT_EQ(e2e::samplesOf(h, "你好，世界。"), plain) << "tracing does not change the speech";
-    const auto traced = std::filesystem::file_size(path);
-    EXPECT_GT(traced, 0u);
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(setDebugFile(h, (dir / "no" / "trace.txt").string().c_str()), -1);
-    testing::internal::GetCapturedStdout();
-    e2e::samplesOf(h, "你好，世界。");
-    EXPECT_EQ(std::filesystem::file_size(path), traced) << "the old file was closed";
-    setTraceDir(h, dir.string());
-    finalize(h);
-    std::filesystem::remove_all(dir);
+    std::vector<Sentence> voices = {{"mandarin", "你好，世界。"}};
+    for (const Sentence& v : e2e::builtNeuralVoices(false, false)) voices.push_back(v);
+    for (const Sentence& voice : voices) {
+        SCOPED_TRACE(voice.voice);
+        std::filesystem::create_directories(dir);
+        const std::string path = (dir / "trace.txt").string();
+        void* h = e2e::openVoice(voice.voice);
+        ASSERT_NE(h, nullptr);
+        const std::vector<short> plain = e2e::samplesOf(h, voice.text);
+        ASSERT_EQ(setDebugFile(h, path.c_str()), 1);
+        EXPECT_EQ(e2e::samplesOf(h, voice.text), plain) << "tracing does not change the speech";
+        const auto traced = std::filesystem::file_size(path);
+        EXPECT_GT(traced, 0u);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(setDebugFile(h, (dir / "no" / "trace.txt").string().c_str()), -1);
+        testing::internal::GetCapturedStderr();
+        e2e::samplesOf(h, voice.text);
+        EXPECT_EQ(std::filesystem::file_size(path), traced) << "the old file was closed";
+        setTraceDir(h, dir.string());
+        EXPECT_EQ(e2e::samplesOf(h, voice.text), plain) << "the trace directory is only stored";
+        finalize(h);
+        std::filesystem::remove_all(dir);
+    }
+}
+
+// On the Japanese and Korean voices echo taps change the samples and a reset gives the dry voice back.
+TEST_F(BuiltVoice, JapaneseAndKoreanEchoUntilReset) {
+    for (const Sentence& voice : e2e::builtNeuralVoices(false, false)) {
+        SCOPED_TRACE(voice.voice);
+        void* h = e2e::openVoice(voice.voice);
+        ASSERT_NE(h, nullptr);
+        const std::vector<short> dry = e2e::samplesOf(h, voice.text);
+        addEcho(h, 0.25f, 0.5f);
+        const std::vector<short> wet = e2e::samplesOf(h, voice.text);
+        ASSERT_EQ(wet.size(), dry.size());
+        EXPECT_NE(wet, dry);
+        EXPECT_LT(rms(wet), rms(dry) * 1.2);  // taps scaled to unit norm: no louder than the sum allows
+        resetEcho(h);
+        EXPECT_EQ(e2e::samplesOf(h, voice.text), dry);
+        finalize(h);
+    }
 }
 
 TEST_F(BuiltVoice, NullHandleAndAVoiceWithoutFrontEndFailSafely) {
