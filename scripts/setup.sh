@@ -6,7 +6,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git xxd
   clang libclang-rt-14-dev libomp-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  libopenblas-dev libeigen3-dev darts libzstd-dev zstd libkissfft-dev
+  libopenblas-dev libopenblas-serial-dev libeigen3-dev darts libzstd-dev zstd libkissfft-dev
   python3 python3-numpy python3-torch
   opencc libopencc1.1
   sptk htsengine festvox-us-slt-hts

@@ -1,0 +1,5 @@
+# Thread count, latency and long-text tests through libttsengine.so on the built-in voices.
+tts_add_gtest(e2e_thread_count_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_count_test.cpp LIBS ttsengine
+  LABELS e2e threads)
+target_compile_definitions(e2e_thread_count_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
+add_dependencies(e2e_thread_count_test builtin_voices)
