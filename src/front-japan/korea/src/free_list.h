@@ -26,7 +26,8 @@ class FreeList {
       ++chunk_;
       pos_ = 0;
     }
-    if (chunk_ == chunks_.size()) chunks_.push_back(std::make_unique<T[]>(chunk_size_));
+    // Default-initialised: records of plain types are not zeroed here, their users write them.
+    if (chunk_ == chunks_.size()) chunks_.push_back(std::unique_ptr<T[]>(new T[chunk_size_]));
     return &chunks_[chunk_][pos_++];
   }
 
@@ -66,7 +67,7 @@ class ChunkFreeList {
       pos_ = 0;
     }
     const std::size_t size = n > chunk_size_ ? n : chunk_size_;
-    chunks_.push_back(Chunk{size, std::make_unique<T[]>(size)});
+    chunks_.push_back(Chunk{size, std::unique_ptr<T[]>(new T[size])});
     chunk_ = chunks_.size() - 1;
     pos_ = n;
     return chunks_.back().data.get();

@@ -209,6 +209,29 @@ bool Param::open(const char* arg, const Option* opts) {
   return open(static_cast<int>(argv.size()), argv.data(), opts);
 }
 
+double Param::read_plain_decimal(std::string_view text, bool* plain) {
+  constexpr std::string_view kBlanks = " \t\n\v\f\r";
+  *plain = false;
+  const std::size_t first = text.find_first_not_of(kBlanks);
+  if (first == std::string_view::npos) return 0.0;
+  text = text.substr(first, text.find_last_not_of(kBlanks) - first + 1);
+  std::size_t i = !text.empty() && text[0] == '-' ? 1 : 0;
+  const std::size_t int_from = i;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+  if (i == int_from) return 0.0;  // ".5" and the like go to the stream
+  if (i < text.size() && text[i] == '.') {
+    const std::size_t frac_from = ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i;
+    if (i == frac_from) return 0.0;
+  }
+  if (i != text.size()) return 0.0;
+  double value = 0.0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc() || end != text.data() + text.size()) return 0.0;
+  *plain = true;
+  return value;
+}
+
 bool Param::load(const char* name) { return load(name, korean_resources()); }
 
 bool Param::load(const char* name, const BuiltinResources& resources) {

@@ -116,6 +116,11 @@ class Param {
       const T value = read_plain_integer<T>(text, &plain);
       if (plain) return value;
     }
+    if constexpr (std::is_same_v<T, double>) {
+      bool plain = false;
+      const double value = read_plain_decimal(text, &plain);
+      if (plain) return value;
+    }
     std::istringstream is(text);
     T value{};
     if (!(is >> std::ws >> value)) return T();
@@ -155,6 +160,10 @@ class Param {
     if constexpr (std::is_same_v<T, bool>) return value == 1;
     else return value;
   }
+
+  // Reads text of the form [blanks] [-] digits [. digits] [blanks], correctly rounded as the stream
+  // rounds; *plain is false for any other form (exponents, signs, words), left to the stream.
+  static double read_plain_decimal(std::string_view text, bool* plain);
 
   bool scan(int argc, char** argv, const Option* opts);
   void build_texts() const;

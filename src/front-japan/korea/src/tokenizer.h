@@ -101,7 +101,7 @@ class Allocator {
   std::unique_ptr<ChunkFreeList<char>> char_freelist_;
   std::unique_ptr<NBestGenerator> nbest_generator_;
   std::vector<char> partial_buffer_;
-  std::array<Dictionary::result_type, kResults> results_{};
+  std::array<Dictionary::result_type, kResults> results_;  // written by each search before use
 };
 
 template <class N, class P>

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -117,6 +118,16 @@ TEST(KrmecabParam, IntegerReadsAgreeWithAStreamReadingTheWholeValue) {
     EXPECT_EQ(p.get<int>("k"), stream_read<int>(text)) << '"' << text << '"';
     EXPECT_EQ(p.get<unsigned long>("k"), stream_read<unsigned long>(text)) << '"' << text << '"';
     EXPECT_EQ(p.get<bool>("k"), stream_read<bool>(text)) << '"' << text << '"';
+  }
+  // Decimals too: the same double, bit for bit.
+  const char* const decimals[] = {"0.75", " -1.5\t", "2.", "1.", ".5", "1e3", "0.1", "3.14159265358979323846",
+                                  "12345678901234567890.125", "-0.0", "1.2.3", "0.7x", "inf", "nan", "-",
+                                  "0.000000000000000000000000000000000001"};
+  for (const char* text : decimals) {
+    p.set("k", std::string(text));
+    const double ours = p.get<double>("k");
+    const double stream = stream_read<double>(text);
+    EXPECT_EQ(std::memcmp(&ours, &stream, sizeof ours), 0) << '"' << text << "\" " << ours << " " << stream;
   }
 }
 
