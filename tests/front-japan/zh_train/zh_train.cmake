@@ -26,3 +26,9 @@ if(TTS_BUILD_TESTS AND TTS_PYTHON3)
     COMMAND ${TTS_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/train/mandarin_front/train_polyphones.py --smoke)
   set_tests_properties(zh_train_polyphones_smoke PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+if(TTS_BUILD_TESTS AND TTS_PYTHON3)
+  add_test(NAME zh_train_phrasing_smoke
+    COMMAND ${TTS_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/train/mandarin_front/train_phrasing.py --smoke)
+  set_tests_properties(zh_train_phrasing_smoke PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 120
+    ENVIRONMENT "OPENBLAS_NUM_THREADS=1")
+endif()

@@ -196,6 +196,7 @@ def main():
     ap.add_argument("--min-count", type=int, default=2)
     ap.add_argument("--l2", type=float, default=1e-3)
     ap.add_argument("--steps", type=int, default=150)
+    ap.add_argument("--min-weight", type=float, default=0.01)
     ap.add_argument("--lr", type=float, default=0.1)
     ap.add_argument("--smoke", action="store_true")
     args = ap.parse_args()
@@ -231,7 +232,7 @@ def main():
         weights = {}
         for i, f in enumerate(feats):
             for j, cl in enumerate(classes):
-                if abs(W[i, j]) >= 1e-3:
+                if abs(W[i, j]) >= args.min_weight:
                     weights[(f, cl)] = float(W[i, j])
         models[c] = (classes, weights)
 
