@@ -1,10 +1,11 @@
 #!/usr/bin/python3
 """Figures of a trained Mandarin voice on held-out utterances, against the joined recordings.
 
-    measure_mandarin.py --build BUILD_DIR --model-data MODEL_DATA --held DIR [--json OUT]
+    measure_mandarin.py --build BUILD_DIR (--model-data MODEL_DATA | --acoustic CONTAINER) --held DIR [--json OUT]
     measure_mandarin.py --self-test
 
-MODEL_DATA is the neural model data that ttsengine-netexport --model-data wrote; DIR holds held-out
+MODEL_DATA is the neural model data that ttsengine-netexport --model-data wrote (or the model data of
+an acoustic model container, the seeded built-in voice's for instance); DIR holds held-out
 utterances of tools/train/utterances.py (--set heldout). The voice's frames come from its networks as
 the engine runs them (ttsengine-netexport --run) on the utterance's rows, that is with the recordings'
 durations. Figures: mel-cepstral distortion (c1..c40, frames where the recording is not silent), F0 RMSE
@@ -86,6 +87,20 @@ def tone_agreement(frames, spans):
     return hit, total
 
 
+def container_model_data(path, out_path):
+    """The model data of a neural acoustic model container (information block, checksum, payload
+    length, model type and language skipped)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    n = int.from_bytes(data[0:4], "little", signed=True)
+    at = 4 + n + 128
+    payload = int.from_bytes(data[at:at + 8], "little", signed=True)
+    if n < 0 or payload < 2 or at + 8 + payload > len(data) or data[at + 8] != 0:
+        raise SystemExit(f"measure_mandarin.py: {path} is not a neural acoustic model container")
+    with open(out_path, "wb") as f:
+        f.write(data[at + 10:at + 8 + payload])
+
+
 def figures(ref, out):
     n = min(len(ref), len(out))
     ref, out = ref[:n], out[:n]
@@ -150,11 +165,20 @@ def main(argv):
         return 0
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     ap.add_argument("--build", required=True)
-    ap.add_argument("--model-data", required=True)
+    ap.add_argument("--model-data")
+    ap.add_argument("--acoustic")
     ap.add_argument("--held", required=True)
     ap.add_argument("--json")
     a = ap.parse_args(argv[1:])
-    r = measure(a.build, a.model_data, a.held)
+    if bool(a.model_data) == bool(a.acoustic):
+        ap.error("one of --model-data and --acoustic")
+    if a.acoustic:
+        with tempfile.TemporaryDirectory() as d:
+            path = os.path.join(d, "model.data")
+            container_model_data(a.acoustic, path)
+            r = measure(a.build, path, a.held)
+    else:
+        r = measure(a.build, a.model_data, a.held)
     print(json.dumps(r))
     if a.json:
         with open(a.json, "w") as f:
