@@ -197,10 +197,21 @@ BENCHMARK(BM_Labels2000)->Unit(benchmark::kMillisecond);
 
 // The mecab command on the same prepared text, its start-up taken out: runs over 1 and over 21 copies
 // of the text, the difference per copy is the time of one analysis.
-double mecab_seconds(const std::string& dir, const std::string& input) {
+// Processor time (user and system) the finished children of this process have used so far.
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall time of one run; *cpu (when given) gets the processor time the run used.
+double mecab_seconds(const std::string& dir, const std::string& input, double* cpu = nullptr) {
   const std::string command = "/usr/bin/mecab -r " + dir + "/mecabrc -d " + dir + " " + input + " > /dev/null";
+  const double cpu_before = children_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) return -1;
+  if (cpu) *cpu = children_cpu_seconds() - cpu_before;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -232,10 +243,15 @@ void BM_MecabCommandCorpus(benchmark::State& state) {
     for (const std::string& line : corpus()) all << line << '\n';
   }
   double seconds = 0;
+  double cpu_seconds = 0;
   for (auto _ : state) {
-    seconds = mecab_seconds(dir, dir + "/corpus.txt") - mecab_seconds(dir, dir + "/empty.txt");
+    double corpus_cpu = 0, empty_cpu = 0;
+    seconds = mecab_seconds(dir, dir + "/corpus.txt", &corpus_cpu) - mecab_seconds(dir, dir + "/empty.txt", &empty_cpu);
     state.SetIterationTime(seconds);
+    cpu_seconds += corpus_cpu - empty_cpu;
   }
+  // Processor time per run, comparable with the CPU column of the analyser's rows.
+  if (state.iterations() > 0) state.counters["cpu_ms"] = cpu_seconds * 1e3 / static_cast<double>(state.iterations());
   std::system(("rm -rf " + dir).c_str());
 }
 BENCHMARK(BM_MecabCommandCorpus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);

@@ -6,6 +6,7 @@
 // Benchmarks whose dictionary or command is missing report an error and are skipped.
 #include <benchmark/benchmark.h>
 
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -102,9 +103,21 @@ void tagger_throughput(benchmark::State& state, const std::string& language) {
                                                  benchmark::Counter::kIsRate);
 }
 
-double seconds_of(const std::string& command) {
+// Processor time (user and system) the finished children of this process have used so far.
+double children_cpu_seconds() {
+  rusage usage{};
+  getrusage(RUSAGE_CHILDREN, &usage);
+  return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+         static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// Wall time of the command; *cpu gets the processor time it used (the tagger's figure is processor
+// time too, which a loaded machine stretches less than wall time).
+double seconds_of(const std::string& command, double* cpu) {
+  const double cpu_before = children_cpu_seconds();
   const auto start = std::chrono::steady_clock::now();
   if (std::system(command.c_str()) != 0) return -1;
+  *cpu = children_cpu_seconds() - cpu_before;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -125,18 +138,23 @@ void reference_throughput(benchmark::State& state, const std::string& language) 
     dir = tmp;
   }
   const std::string base = std::string(kReference) + " -r /dev/null -d " + dir;
+  double cpu_seconds = 0;
   for (auto _ : state) {
-    const double full = seconds_of(base + " < " + c.path + " > /dev/null");
-    const double start_up = seconds_of(base + " < /dev/null > /dev/null");
+    double full_cpu = 0, start_up_cpu = 0;
+    const double full = seconds_of(base + " < " + c.path + " > /dev/null", &full_cpu);
+    const double start_up = seconds_of(base + " < /dev/null > /dev/null", &start_up_cpu);
     if (full < 0 || start_up < 0) {
       state.SkipWithError("mecab failed");
       break;
     }
     state.SetIterationTime(full - start_up);
+    cpu_seconds += full_cpu - start_up_cpu;
   }
   if (linked) std::filesystem::remove_all(tmp);
   state.counters["chars/s"] = benchmark::Counter(static_cast<double>(c.characters) * state.iterations(),
                                                  benchmark::Counter::kIsRate);
+  if (cpu_seconds > 0)
+    state.counters["cpu_chars/s"] = static_cast<double>(c.characters) * state.iterations() / cpu_seconds;
 }
 
 void BM_TaggerKorean(benchmark::State& s) { tagger_throughput(s, "ko"); }
