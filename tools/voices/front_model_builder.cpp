@@ -131,7 +131,14 @@ bool segmenterBlock(const MandarinDictionary& dict, std::string& out, std::strin
 // it and two one-character words join each other (B0); the word before punctuation or at the end of a
 // sentence closes a phrase (B2) and punctuation itself is PU. The driver's repairs then enforce
 // phrases of at least six characters.
-std::string phrasingBlock() {
+std::string phrasingBlock(const MandarinDictionary& dict, std::string* error) {
+    if (!dict.phrasingModel.empty()) {
+        tts::tools::CrfModelParts trained;
+        if (!parsePhrasingModel(dict.phrasingModel, trained, error)) return {};
+        ByteWriter w;
+        tts::tools::writeCrfBlock(w, trained);
+        return w.str();
+    }
     enum { B0, B1, B2, PU, Y };
     tts::tools::CrfModelParts s;
     s.classes = {"B0", "B1", "B2", "PU"};
@@ -328,6 +335,56 @@ bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::str
     return true;
 }
 
+bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, std::string* error) {
+    out = {};
+    std::set<std::string> seen;
+    bool transitions = false;
+    size_t lineNo = 0, from = 0;
+    auto fail = [&](const std::string& why) {
+        return setError(error, "phrasing line " + std::to_string(lineNo) + ": " + why);
+    };
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(from, end - from);
+        from = end + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        const std::vector<std::string_view> f = fields(line);
+        const size_t Y = out.classes.size();
+        if (f[0] == "classes") {
+            if (Y != 0 || f.size() < 3 || f.size() > 17) return fail("bad classes");
+            for (size_t i = 1; i < f.size(); ++i) {
+                if (f[i].empty()) return fail("empty class");
+                out.classes.emplace_back(f[i]);
+            }
+            out.weights.assign(out.classes.size() * out.classes.size(), 0.0f);
+        } else if (f[0] == "template") {
+            if (f.size() != 2 || f[1].size() < 2 || f[1][0] != 'U') return fail("not a unigram template");
+            out.templates.emplace_back(f[1]);
+        } else if (Y == 0) {
+            return fail("classes must come first");
+        } else if (f[0] == "transition") {
+            std::vector<float> v;
+            if (!toFloats(f, 1, v) || v.size() != Y * Y) return fail("transition needs " + std::to_string(Y * Y) + " numbers");
+            std::copy(v.begin(), v.end(), out.weights.begin());
+            transitions = true;
+        } else if (f[0] == "feature") {
+            std::vector<float> v;
+            if (f.size() < 2 || f[1].empty() || !toFloats(f, 2, v) || v.size() != Y)
+                return fail("feature needs a name and " + std::to_string(Y) + " numbers");
+            if (!seen.insert(std::string(f[1])).second) return fail("feature listed twice");
+            out.features.emplace_back(std::string(f[1]), static_cast<int>(out.weights.size()));
+            out.weights.insert(out.weights.end(), v.begin(), v.end());
+        } else {
+            return fail("unknown line " + std::string(f[0]));
+        }
+    }
+    if (out.classes.empty() || out.templates.empty() || !transitions)
+        return setError(error, "phrasing: classes, templates or transitions missing");
+    return true;
+}
+
 bool buildFrontModel(const MandarinDictionary& dict, bool zstd, std::vector<char>& out, std::string* error) {
     tts::tools::FrontModelBlocks blocks;
     blocks.version = kFrontModelVersion;
@@ -342,7 +399,8 @@ bool buildFrontModel(const MandarinDictionary& dict, bool zstd, std::vector<char
     if (!tts::tools::writeNormalizationBlock(tn, nb, blocks.version)) return setError(error, "normalisation block");
     blocks.normalisation = tn.str();
     if (!segmenterBlock(dict, blocks.segmentation, error)) return false;
-    blocks.prosody = phrasingBlock();
+    blocks.prosody = phrasingBlock(dict, error);
+    if (blocks.prosody.empty()) return false;
     if (!pronunciationBlock(dict, blocks.pronunciation, error)) return false;
     ByteWriter w;
     if (!tts::tools::writeFrontModel(w, blocks, zstd)) return setError(error, "the container cannot be written");

@@ -1,6 +1,7 @@
 // The front model container of the built-in voices: the built-in character conversion table and rule
 // texts, the trained segmenter when the dictionary carries one (else a seeded segmenter whose lexicon
-// is the Mandarin dictionary), a CRF phrasing model of a few hand-set features, and the pronunciation
+// is the Mandarin dictionary), the trained CRF phrasing model when the dictionary carries one (else one
+// of a few hand-set features), and the pronunciation
 // dictionary with the built-in polyphone rules and the trained polyphone classifiers when the
 // dictionary carries them.
 #pragma once
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "mandarin_dictionary.h"
+#include "writers/crf_block_writer.h"
 #include "writers/cws_block_writer.h"
 #include "writers/maxent_blob_writer.h"
 
@@ -37,6 +39,13 @@ bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& block, s
 // classes.
 bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::string>& inventory,
                                std::vector<tts::tools::MaxentBlob>& out, std::string* error);
+
+// Reads the trained phrasing model's text (tools/train/mandarin_front/train_phrasing.py) into CRF model
+// parts: classes, unigram templates, the transition weights and one weight per class of each feature.
+// False (with the line number and a reason) on a malformed line, fewer than 2 or more than 16
+// classes, a template that is not a unigram one, a transition or feature of the wrong size, a feature
+// listed twice or before the classes, or no template.
+bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, std::string* error);
 
 // The whole container, zstd-wrapped when `zstd` is set. False (with a reason) when a dictionary entry
 // does not fit the writers (an unknown syllable or tag, duplicate words).

@@ -91,7 +91,8 @@ bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, st
     auto trained = [&](const char* name, std::string& into) {
         return !std::ifstream(dir + name).good() || readTextFile(dir + name, into, error);
     };
-    return trained(kTrainedSegmenterFile, out.segmenterModel) && trained(kTrainedPolyphoneFile, out.polyphoneModel);
+    return trained(kTrainedSegmenterFile, out.segmenterModel) && trained(kTrainedPolyphoneFile, out.polyphoneModel) &&
+           trained(kTrainedPhrasingFile, out.phrasingModel);
 }
 
 }  // namespace tts::voices

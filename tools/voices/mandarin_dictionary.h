@@ -24,12 +24,17 @@ struct MandarinDictionary {
     // The trained polyphone classifiers' text (tools/train/mandarin_front/train_polyphones.py); empty:
     // the pronunciation block carries no classifier.
     std::string polyphoneModel;
+    // The trained CRF phrasing model's text (tools/train/mandarin_front/train_phrasing.py); empty: the
+    // hand-set phrasing model.
+    std::string phrasingModel;
 };
 
 // The trained segmenter's file, looked for beside the dictionary file.
 inline constexpr const char* kTrainedSegmenterFile = "mandarin_segmenter.txt.zst";
 // The trained polyphone classifiers' file, looked for beside the dictionary file.
 inline constexpr const char* kTrainedPolyphoneFile = "mandarin_polyphones.txt.zst";
+// The trained phrasing model's file, looked for beside the dictionary file.
+inline constexpr const char* kTrainedPhrasingFile = "mandarin_phrasing.txt.zst";
 
 // Parses the dictionary text: "c<TAB>char<TAB>readings<TAB>tag" and "w<TAB>word<TAB>syllables<TAB>tag"
 // lines; lines starting with "#" and empty lines are skipped. False (with the line number in `error`)
@@ -37,7 +42,7 @@ inline constexpr const char* kTrainedPolyphoneFile = "mandarin_polyphones.txt.zs
 bool parseMandarinDictionary(std::string_view text, MandarinDictionary& out, std::string* error);
 
 // Reads the dictionary file, plain text or one zstd frame (decompressed with libzstd), and the trained
-// segmenter's and polyphone classifiers' files beside it when they are there (a damaged one fails the
+// segmenter's, polyphone classifiers' and phrasing model's files beside it when they are there (a damaged one fails the
 // read).
 bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, std::string* error);
 

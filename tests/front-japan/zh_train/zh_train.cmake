@@ -15,7 +15,8 @@ endif()
 if(TARGET tts_voicebuilder)
   tts_add_gtest(zh_trained_models_test
     SOURCES ${CMAKE_CURRENT_LIST_DIR}/trained_segmenter_test.cpp ${CMAKE_CURRENT_LIST_DIR}/trained_polyphones_test.cpp
-    LIBS tts_voicebuilder tts_cws tts_g2p tts_writers)
+      ${CMAKE_CURRENT_LIST_DIR}/trained_phrasing_test.cpp
+    LIBS tts_voicebuilder tts_cws tts_g2p tts_prosody tts_writers)
   if(TARGET zh_trained_models_test)
     target_compile_definitions(zh_trained_models_test PRIVATE
       TTS_VOICES_DATA="${PROJECT_SOURCE_DIR}/tools/voices/data")
