@@ -3,3 +3,10 @@ tts_add_gtest(e2e_thread_count_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/thread_cou
   LABELS e2e threads)
 target_compile_definitions(e2e_thread_count_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
 add_dependencies(e2e_thread_count_test builtin_voices)
+
+tts_add_gtest(e2e_malformed_ssml_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/malformed_ssml_test.cpp ${PROJECT_SOURCE_DIR}/src/wrapper/default_stages.cpp
+  LIBS tts_engine tts_stages
+  LABELS e2e threads)
+target_compile_definitions(e2e_malformed_ssml_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
+add_dependencies(e2e_malformed_ssml_test builtin_voices)

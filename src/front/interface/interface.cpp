@@ -16,6 +16,7 @@
 #include "front/interface/driver_steps.h"
 #include "front/interface/english_fragments.h"
 #include "front/interface/fragments.h"
+#include "front/interface/markup_text.h"
 #include "front/interface/front_container.h"
 #include "front/prosody/tiny_crf.h"
 #include "front/prosody/zh_pl_deep_model.h"
@@ -219,9 +220,14 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     const std::string marked = filtered;
     bool ssml = false;
     // The request's text content replaces it, aligned, trimmed and filtered; `content_flag` receives
-    // the filter's Mandarin decision. False when nothing is left to say.
-    auto read_content = [&](int& content_flag) {
-        front::delete_xml_new(request, spoken);
+    // the filter's Mandarin decision. A document that parses gives its text elements, one that does not
+    // its text with the markup left out. False when nothing is left to say.
+    auto read_content = [&](int& content_flag, bool parsed = true) {
+        if (parsed) {
+            front::delete_xml_new(request, spoken);
+        } else {
+            spoken = front::strip_markup(request);
+        }
         alignment.clear();
         front::init_alignment_info(alignment, spoken);
         std::string content = spoken;
@@ -244,6 +250,10 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
         // read aloud. The Mandarin decision is the content's.
         flag = 0;
         if (!read_content(flag)) return;
+    } else if (front::starts_as_ssml(filtered)) {
+        // A text that opens as a document but does not parse: its tag names are never read aloud.
+        flag = 0;
+        if (!read_content(flag, false)) return;
     } else {
         TTS_VLOG("THE FORMAT OF SSML IS NOT FORMAL! SO TREAT TEXT AS NORMAL TEXT TO SYHTNESIS!");
     }
