@@ -4,9 +4,6 @@
 // byte (mecab's TAB between surface and features is our comma).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -17,27 +14,9 @@
 #include "front-japan/jtalk/text2mecab.h"
 #include "front-japan/jtalk/text_filter.h"
 #include "jk_fixture.h"
+#include "../mecab_reference.h"
 
 namespace {
-
-constexpr const char* kMecab = "/usr/bin/mecab";
-
-constexpr const char* kDicrc =
-    "cost-factor = 800\n"
-    "bos-feature = BOS/EOS,*,*,*,*,*,*,*,*\n"
-    "eval-size = 8\n"
-    "unk-eval-size = 4\n"
-    "node-format-yomi = %pS%f[7]\n"
-    "unk-format-yomi = %M\n"
-    "eos-format-yomi = \\n\n"
-    "node-format-simple = %m\\t%F-[0,1,2,3]\\n\n"
-    "eos-format-simple = EOS\\n\n"
-    "node-format-chasen = %m\\t%f[7]\\t%f[6]\\t%F-[0,1,2,3]\\t%f[4]\\t%f[5]\\n\n"
-    "unk-format-chasen = %m\\t%m\\t%m\\t%F-[0,1,2,3]\\t\\t\\n\n"
-    "eos-format-chasen = EOS\\n\n"
-    "node-format-chasen2 = %M\\t%f[7]\\t%f[6]\\t%F-[0,1,2,3]\\t%f[4]\\t%f[5]\\n\n"
-    "unk-format-chasen2 = %M\\t%m\\t%m\\t%F-[0,1,2,3]\\t\\t\\n\n"
-    "eos-format-chasen2 = EOS\\n\n";
 
 // mecab reads lines of at most 8,192 bytes.
 constexpr std::size_t kMecabLineLimit = 8192;
@@ -46,38 +25,26 @@ class AgainstMecab : public testing::Test {
  protected:
   void SetUp() override {
     JK_REQUIRE_NAIST();
-    if (access(kMecab, X_OK) != 0) GTEST_SKIP() << "needs the package mecab (" << kMecab << ")";
+    const std::string missing = mecabref::reference_missing();
+    if (!missing.empty()) GTEST_SKIP() << missing;
     const std::vector<char>& naist = jktest::naist_container();
     ASSERT_TRUE(loadmem_jp(naist.data(), static_cast<long>(naist.size())));
     Mecab_initialize(&mecab_);
     ASSERT_EQ(Mecab_load(&mecab_, "./none"), 1);
-    dir_ = testing::TempDir() + "jtalk_against_mecab";
-    ASSERT_EQ(std::system(("rm -rf '" + dir_ + "' && mkdir -p '" + dir_ + "'").c_str()), 0);
-    for (const char* f : {"char.bin", "matrix.bin", "sys.dic", "unk.dic"})
-      ASSERT_EQ(symlink((std::string(jktest::kNaistDir) + "/" + f).c_str(), (dir_ + "/" + f).c_str()), 0);
-    std::ofstream(dir_ + "/dicrc") << kDicrc;
-    std::ofstream(dir_ + "/mecabrc");
+    dir_ = mecabref::japanese_reference_directory();
+    ASSERT_FALSE(dir_.empty()) << "cannot make the reference's dictionary directory";
   }
   void TearDown() override {
     Mecab_clear(&mecab_);
     freedict_jp();
-    if (!dir_.empty()) std::system(("rm -rf '" + dir_ + "'").c_str());
   }
 
   // mecab's output for the lines, one sentence per line.
   std::string reference(const std::vector<std::string>& lines) {
-    const std::string in = dir_ + "/in.txt", out = dir_ + "/out.txt";
-    {
-      std::ofstream f(in, std::ios::binary);
-      for (const std::string& l : lines) f << l << '\n';
-    }
-    const std::string command = std::string(kMecab) + " -r '" + dir_ + "/mecabrc' -d '" + dir_ + "' '" + in +
-                                "' > '" + out + "'";
-    if (std::system(command.c_str()) != 0) return "mecab failed";
-    std::string text;
-    jktest::read_file(out, &text);
+    const mecabref::RunResult r = mecabref::run_reference_lines({"-r", "/dev/null", "-d", dir_}, lines);
+    if (r.status != 0) return "mecab failed";
     // Surface TAB features -> surface,features.
-    std::istringstream s(text);
+    std::istringstream s(r.out);
     std::string line, joined;
     while (std::getline(s, line)) {
       const std::size_t tab = line.find('\t');
@@ -104,11 +71,7 @@ class AgainstMecab : public testing::Test {
     const std::string expected = reference(lines);
     const std::string actual = ours(lines);
     if (expected == actual) return;
-    std::istringstream e(expected), a(actual);
-    std::string le, la;
-    int n = 1;
-    while (std::getline(e, le) && std::getline(a, la) && le == la) ++n;
-    ADD_FAILURE() << what << ": first difference at output line " << n << "\n mecab: " << le << "\n ours:  " << la;
+    ADD_FAILURE() << what << ": first difference at output " << mecabref::first_difference(expected, actual);
   }
 
   Mecab mecab_;
