@@ -1,8 +1,7 @@
 // The Japanese front end's cost per request and per stage, and its growth with the text's length.
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -11,19 +10,12 @@
 #include <vector>
 
 #include "front-english/eng_entry.h"
-#include "front-japan/jtalk/accent/njd_set_accent_phrase.h"
-#include "front-japan/jtalk/accent/njd_set_accent_type.h"
-#include "front-japan/jtalk/accent/njd_set_long_vowel.h"
-#include "front-japan/jtalk/accent/njd_set_unvoiced_vowel.h"
 #include "front-japan/jtalk/dictionary_load.h"
 #include "front-japan/jtalk/jpcommon/eng_parse.h"
 #include "front-japan/jtalk/jpcommon/jpcommon.h"
 #include "front-japan/jtalk/jpcommon/njd2jpcommon.h"
-#include "front-japan/jtalk/njd/mecab2njd.h"
-#include "front-japan/jtalk/njd/njd_set_digit.h"
-#include "front-japan/jtalk/njd/njd_set_pronunciation.h"
 #include "front-japan/jtalk/open_jtalk.h"
-#include "front-japan/korea/src/image_set.h"
+#include "package_dictionary.h"
 
 namespace {
 
@@ -52,11 +44,6 @@ std::string newsText(std::size_t characters) {
     return text;
 }
 
-struct Parts {
-    std::vector<std::uint64_t> storage[4];
-    std::size_t bytes[4] = {};
-};
-
 // voices/japanese.front of the build when it is there, else the installed package's dictionary.
 bool installDictionary(std::string* source) {
     const std::string front = std::string(JTALK_VOICES_DIR) + "/japanese.front";
@@ -64,47 +51,14 @@ bool installDictionary(std::string* source) {
         *source = front;
         return true;
     }
-    const std::string dir = "/var/lib/mecab/dic/open-jtalk/naist-jdic";
-    auto parts = std::make_shared<Parts>();
-    const char* names[4] = {"char.bin", "matrix.bin", "sys.dic", "unk.dic"};
-    for (int i = 0; i < 4; ++i) {
-        std::ifstream in(dir + "/" + names[i], std::ios::binary);
-        if (!in) return false;
-        const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        parts->storage[i].assign(data.size() / 8 + 1, 0);
-        std::memcpy(parts->storage[i].data(), data.data(), data.size());
-        parts->bytes[i] = data.size();
-    }
-    KrMeCab::DictionaryImages images;
-    images.charbin = reinterpret_cast<const char*>(parts->storage[0].data());
-    images.charbin_bytes = parts->bytes[0];
-    images.matrix = reinterpret_cast<const std::uint16_t*>(parts->storage[1].data());
-    images.matrix_words = parts->bytes[1] / 2;
-    images.sysdic = reinterpret_cast<const char*>(parts->storage[2].data());
-    images.sysdic_bytes = parts->bytes[2];
-    images.unkdic = reinterpret_cast<const char*>(parts->storage[3].data());
-    images.unkdic_bytes = parts->bytes[3];
-    std::string error;
-    auto set = KrMeCab::ImageSet::create(images, parts, nullptr, &error);
-    if (!set) return false;
-    KrMeCab::install_images(KrMeCab::Language::Japanese, set);
-    *source = dir;
+    if (!road_test::installDictionary()) return false;
+    *source = road_test::kDictionaryDir;
     return true;
 }
 
 char** noEnglish(const char*, int* count) {
     *count = 0;
     return nullptr;
-}
-
-void runPasses(NJD* njd, const std::vector<std::string>& morphemes) {
-    mecab2njd(njd, morphemes);
-    njd_set_pronunciation(njd);
-    njd_set_digit(njd);
-    njd_set_accent_phrase(njd);
-    njd_set_accent_type(njd);
-    njd_set_unvoiced_vowel(njd);
-    njd_set_long_vowel(njd);
 }
 
 // A loaded pipeline record and the intermediate results of one request, for timing each stage alone.
@@ -191,7 +145,7 @@ void BM_Passes(benchmark::State& state) {
     if (!f.check(state)) return;
     for (auto _ : state) {
         NJD njd;
-        runPasses(&njd, f.morphemes);
+        Open_JTalk_run_passes(&njd, f.morphemes);
         benchmark::DoNotOptimize(njd.head);
     }
     perLabel(state, f.labels);
@@ -203,7 +157,7 @@ void BM_LabelInput(benchmark::State& state) {
     Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
     if (!f.check(state)) return;
     NJD njd;
-    runPasses(&njd, f.morphemes);
+    Open_JTalk_run_passes(&njd, f.morphemes);
     for (auto _ : state) {
         JPCommon jpcommon;
         njd2jpcommon(&jpcommon, &njd);
@@ -221,7 +175,7 @@ void BM_LabelWriting(benchmark::State& state) {
     Fixture& f = fixture(static_cast<std::size_t>(state.range(0)));
     if (!f.check(state)) return;
     NJD njd;
-    runPasses(&njd, f.morphemes);
+    Open_JTalk_run_passes(&njd, f.morphemes);
     JPCommon jpcommon;
     njd2jpcommon(&jpcommon, &njd);
     JPCommon_make_label(&jpcommon);

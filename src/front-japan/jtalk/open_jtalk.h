@@ -30,6 +30,10 @@ void Open_JTalk_clear(_Open_JTalk* record);
 // hands them to the word list; empty when nothing is analysed.
 std::vector<std::string> Open_JTalk_morphemes(_Open_JTalk* record, const char* text);
 
+// The word list of the morphemes in `njd`, through its passes in order (pronunciation, digits, accent
+// phrases, accent types, unvoiced vowels, long vowels); the caller refreshes it.
+void Open_JTalk_run_passes(NJD* njd, const std::vector<std::string>& morphemes);
+
 // From the morphemes to the labels: the word list, its passes in order (pronunciation, digits, accent
 // phrases, accent types, unvoiced vowels, long vowels) and the label writer. Empty until the passes
 // and the label writer are joined here (open_jtalk_passes.cpp).

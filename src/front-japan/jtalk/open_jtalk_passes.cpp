@@ -10,12 +10,7 @@
 #include "front-japan/jtalk/njd/njd_set_pronunciation.h"
 #include "front-japan/jtalk/open_jtalk.h"
 
-// The word list stays in the record after the passes (the caller refreshes it), so that it can be
-// printed; the label builder lives for this call only.
-std::vector<std::string> Open_JTalk_labels_of(_Open_JTalk* record, const std::vector<std::string>& morphemes) {
-  std::vector<std::string> labels;
-  if (!record) return labels;
-  NJD* njd = &record->njd;
+void Open_JTalk_run_passes(NJD* njd, const std::vector<std::string>& morphemes) {
   mecab2njd(njd, morphemes);
   njd_set_pronunciation(njd);
   njd_set_digit(njd);
@@ -23,6 +18,15 @@ std::vector<std::string> Open_JTalk_labels_of(_Open_JTalk* record, const std::ve
   njd_set_accent_type(njd);
   njd_set_unvoiced_vowel(njd);
   njd_set_long_vowel(njd);
+}
+
+// The word list stays in the record after the passes (the caller refreshes it), so that it can be
+// printed; the label builder lives for this call only.
+std::vector<std::string> Open_JTalk_labels_of(_Open_JTalk* record, const std::vector<std::string>& morphemes) {
+  std::vector<std::string> labels;
+  if (!record) return labels;
+  NJD* njd = &record->njd;
+  Open_JTalk_run_passes(njd, morphemes);
 
   JPCommon jpcommon;
   JPCommon_initialize(&jpcommon);
