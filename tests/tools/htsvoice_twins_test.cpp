@@ -33,27 +33,32 @@ TEST(HtsVoiceTwins, JapanesePatternsGetOurLabelsForm) {
     for (const Case& c : cases) EXPECT_EQ(japaneseTwins(c.pattern), c.twins) << c.pattern;
 }
 
-TEST(HtsVoiceTwins, NucleusDistanceQuestionsAreRewrittenByTheOffset) {
-    using tts::htsvoice::shiftedNucleusDistance;
+TEST(HtsVoiceTwins, MoraPositionQuestionsAreRewrittenByTheOffset) {
+    using tts::htsvoice::shiftedMoraPosition;
     struct Case {
         const char* pattern;
         int offset;
         std::vector<std::string> out;
     };
     const Case cases[] = {
+        // distance from the nucleus and position from the start: the voice's value less the offset
         {"*/A:1+*", 1, {"*/A:0+*"}},
         {"*/A:0+*", 1, {"*/A:-1+*"}},
         {"*/A:-?+*", 1, {"*/A:-10+*", "*/A:-9+*", "*/A:-8+*", "*/A:-7+*", "*/A:-6+*", "*/A:-5+*", "*/A:-4+*",
                          "*/A:-3+*", "*/A:-2+*"}},
-        {"*/A:-1+*", 0, {"*/A:-1+*"}},                                                // no offset
-        {"*/A:49+*", -1, {}},                                                         // 50 is never written
-        {"*+1+*", 1, {"*+1+*"}}, {"*/A:xx+*", 1, {"*/A:xx+*"}}, {"*/E:1_*", 1, {"*/E:1_*"}},  // other fields
+        {"*+3+*", 1, {"*+2+*"}},
+        {"*+1+*", 1, {"*+0+*"}},  // a first mora of the voice's count: never in ours
+        // position from the end: the voice's value plus the offset
+        {"*+1/B:*", 1, {"*+2/B:*"}},
+        {"*+1/B:*", 2, {"*+3/B:*"}},
+        // no offset, other fields
+        {"*/A:-1+*", 0, {"*/A:-1+*"}}, {"*/A:xx+*", 1, {"*/A:xx+*"}}, {"*/E:1_*", 1, {"*/E:1_*"}},
+        {"*+a=*", 1, {"*+a=*"}},
     };
-    for (const Case& c : cases) EXPECT_EQ(shiftedNucleusDistance(c.pattern, c.offset), c.out) << c.pattern;
-    // -?? covers -10..-49: shifted, -11..-49 (-50 is never written)
-    const std::vector<std::string> wide = shiftedNucleusDistance("*/A:-??+*", 1);
-    ASSERT_EQ(wide.size(), 39u);
-    EXPECT_EQ(wide.front(), "*/A:-49+*");
+    for (const Case& c : cases) EXPECT_EQ(shiftedMoraPosition(c.pattern, c.offset), c.out) << c.pattern;
+    const std::vector<std::string> wide = shiftedMoraPosition("*/A:-??+*", 1);  // -10..-50
+    ASSERT_EQ(wide.size(), 41u);
+    EXPECT_EQ(wide.front(), "*/A:-51+*");
     EXPECT_EQ(wide.back(), "*/A:-11+*");
 }
 

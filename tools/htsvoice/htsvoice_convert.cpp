@@ -27,7 +27,7 @@ struct QuestionTable {
     std::map<std::string, int16_t> questionIndex;
     size_t twins = 0, shifted = 0;
     bool japanese = false;
-    int nucleusOffset = 0;
+    int moraOffset = 0;
 
     bool add(const Question& q, std::string& error) {
         std::set<std::string> set(q.patterns.begin(), q.patterns.end());
@@ -43,7 +43,7 @@ struct QuestionTable {
         std::vector<std::string> patterns;
         for (const std::string& p : q.patterns) {
             const std::vector<std::string> rewritten =
-                japanese ? shiftedNucleusDistance(p, nucleusOffset) : std::vector<std::string>{p};
+                japanese ? shiftedMoraPosition(p, moraOffset) : std::vector<std::string>{p};
             if (rewritten.size() != 1 || rewritten[0] != p) ++shifted;
             for (const std::string& r : rewritten)
                 if (std::find(patterns.begin(), patterns.end(), r) == patterns.end()) patterns.push_back(r);
@@ -155,7 +155,7 @@ bool convertVoice(const VoiceFile& in, const ConvertOptions& options, tts::tools
 
     QuestionTable qt;
     qt.japanese = japanese;
-    qt.nucleusOffset = options.nucleusOffset;
+    qt.moraOffset = options.moraOffset;
     for (const Model* m : {&in.duration, &mcp->model, &lf0->model})
         for (const Question& q : m->questions)
             if (!qt.add(q, error)) return false;

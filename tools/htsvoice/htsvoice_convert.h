@@ -22,16 +22,16 @@ struct ConvertOptions {
     double spectrumVarianceTarget = 0.0;
     double lf0VarianceTarget = 0.0;  // the same for the log-F0 stream
     VarianceProjection projection = VarianceProjection::marginal;
-    // Japanese voices: how much higher the voice's labels counted the distance from the accent nucleus
-    // (the first field of /A:) than ours; its questions on that field are rewritten by it.
-    int nucleusOffset = 0;
+    // Japanese voices: how much higher the voice's labels counted a mora's position in its accent phrase
+    // than ours (the fields of /A:); its questions on those fields are rewritten by it.
+    int moraOffset = 0;
     double formantEmphasis = 0.0;  // beta of formant_emphasis.h; 0 converts the envelopes as they are
 };
 
 struct ConvertReport {
     size_t questions = 0;       // after merging the models' question lists
     size_t twinnedPatterns = 0;  // twins added in our labels' form (label_twins.h)
-    size_t shiftedPatterns = 0;  // nucleus-distance patterns rewritten (ConvertOptions::nucleusOffset)
+    size_t shiftedPatterns = 0;  // mora-position patterns rewritten (ConvertOptions::moraOffset)
     size_t spectrumRows = 0;
     char language = 'e';                     // of the voice's labels: 'e' English, 'j' Japanese
     std::vector<std::string> droppedStreams;  // streams left out (the excitation's low-pass filter)

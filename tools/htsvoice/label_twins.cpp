@@ -69,21 +69,30 @@ std::vector<std::string> japaneseTwins(const std::string& pattern) {
     return out;
 }
 
-std::vector<std::string> shiftedNucleusDistance(const std::string& pattern, int offset) {
-    static const std::string head = "*/A:", tail = "+*";
-    if (offset == 0 || pattern.size() <= head.size() + tail.size() || !startsWith(pattern, head) ||
-        !endsWith(pattern, tail))
-        return {pattern};
-    const std::string value = pattern.substr(head.size(), pattern.size() - head.size() - tail.size());
-    if (value.find_first_not_of("-0123456789?") != std::string::npos) return {pattern};
-    std::vector<std::string> out;
-    for (int v = -49; v <= 49; ++v) {
-        const std::string text = std::to_string(v);
-        bool match = text.size() == value.size();
-        for (size_t i = 0; match && i < text.size(); ++i) match = value[i] == '?' || value[i] == text[i];
-        if (match && v - offset >= -49 && v - offset <= 49) out.push_back(head + std::to_string(v - offset) + tail);
+std::vector<std::string> shiftedMoraPosition(const std::string& pattern, int offset) {
+    // head, tail, and the sign of the shift from the voice's count to ours
+    static const struct {
+        const char* head;
+        const char* tail;
+        int sign;
+    } fields[] = {{"*/A:", "+*", -1}, {"*+", "+*", -1}, {"*+", "/B:*", 1}};
+    if (offset == 0) return {pattern};
+    for (const auto& f : fields) {
+        const std::string head = f.head, tail = f.tail;
+        if (pattern.size() <= head.size() + tail.size() || !startsWith(pattern, head) || !endsWith(pattern, tail))
+            continue;
+        const std::string value = pattern.substr(head.size(), pattern.size() - head.size() - tail.size());
+        if (value.find_first_not_of("-0123456789?") != std::string::npos) continue;
+        std::vector<std::string> out;
+        for (int v = -50; v <= 50; ++v) {
+            const std::string text = std::to_string(v);
+            bool match = text.size() == value.size();
+            for (size_t i = 0; match && i < text.size(); ++i) match = value[i] == '?' || value[i] == text[i];
+            if (match) out.push_back(head + std::to_string(v + f.sign * offset) + tail);
+        }
+        return out;
     }
-    return out;
+    return {pattern};
 }
 
 }  // namespace tts::htsvoice

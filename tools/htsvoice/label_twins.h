@@ -25,10 +25,11 @@ const std::vector<std::pair<std::string, std::string>>& englishPhoneStandIns();
 // Empty when the pattern needs no twin.
 std::vector<std::string> japaneseTwins(const std::string& pattern);
 
-// A pattern of the first field of /A: (the mora's distance from the accent nucleus), "*/A:V+*" with V
-// an integer that may hold "?", for a voice whose labels counted that distance `offset` higher than ours:
-// the explicit patterns of every value v - offset for each v in -49..49 that V matches (values below -49,
-// which our labels never write, are left out). Other patterns, or offset 0: the pattern itself.
-std::vector<std::string> shiftedNucleusDistance(const std::string& pattern, int offset);
+// A pattern of the /A: fields (the mora's distance from the accent nucleus "*/A:V+*", its position in
+// the accent phrase "*+V+*", its position from the phrase's end "*+V/B:*"; V an integer that may hold
+// "?") for a voice whose labels counted the mora's position `offset` higher than ours (the first two
+// fields higher by it, the third lower): the explicit patterns, in our count, of every value in -50..50
+// that V matches. Other patterns, or offset 0: the pattern itself.
+std::vector<std::string> shiftedMoraPosition(const std::string& pattern, int offset);
 
 }  // namespace tts::htsvoice

@@ -2,13 +2,13 @@
 // acoustic model container of ours (model type 1, language 'e' or 'j' after the voice's labels).
 //   ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]
 //                      [--lf0-variance-target V] [--variances marginal|conditional] [--formant-emphasis B]
-//                      [--nucleus-offset N] [--raw TABLES.f32]
+//                      [--mora-offset N] [--raw TABLES.f32]
 // --order: LSP order (default 24); --variance-target, --lf0-variance-target: scale the spectrum's and
 // the log F0's variances per dimension so that the smallest becomes V before quantisation (default: not
 // scaled; variance_scaling.h); --variances: projection of the spectrum variances through the Jacobian
 // (default marginal); --formant-emphasis: deepen each envelope's formants by 1 + B before the conversion
-// (default 0; formant_emphasis.h); --nucleus-offset: a Japanese voice whose labels counted the distance
-// from the accent nucleus N higher than ours gets its questions on it rewritten (default 0); --raw also
+// (default 0; formant_emphasis.h); --mora-offset: a Japanese voice whose labels counted a mora's position
+// in its accent phrase N higher than ours gets its questions on it rewritten (default 0); --raw also
 // writes the distributions before quantisation (for measuring).
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +25,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: ttsengine-htsvoice INPUT.htsvoice OUTPUT.acoustic [--order N] [--variance-target V]\n"
     "       [--lf0-variance-target V] [--variances marginal|conditional] [--formant-emphasis B]\n"
-    "       [--nucleus-offset N] [--raw TABLES.f32]\n";
+    "       [--mora-offset N] [--raw TABLES.f32]\n";
 
 // A bad command line: the usage on standard error, status 2.
 int usage() {
@@ -53,7 +53,7 @@ int main(int argc, char** argv) {
             options.projection = std::strcmp(argv[i + 1], "conditional") == 0
                                      ? tts::htsvoice::VarianceProjection::conditional
                                      : tts::htsvoice::VarianceProjection::marginal;
-        else if (std::strcmp(argv[i], "--nucleus-offset") == 0) options.nucleusOffset = std::atoi(argv[i + 1]);
+        else if (std::strcmp(argv[i], "--mora-offset") == 0) options.moraOffset = std::atoi(argv[i + 1]);
         else if (std::strcmp(argv[i], "--formant-emphasis") == 0) options.formantEmphasis = std::atof(argv[i + 1]);
         else if (std::strcmp(argv[i], "--lf0-variance-target") == 0) options.lf0VarianceTarget = std::atof(argv[i + 1]);
         else return usage();

@@ -7,8 +7,8 @@ reference engine on the original voice, one pause-delimited segment at a time as
 Then:
   - tree leaves of every state of the duration, spectrum and log-F0 trees, ours against the reference's
     trace, on the same labels and on the labels in the voice's own form (the form our twins and the
-    rewritten nucleus-distance questions stand for: "-" before /H:, Japanese phones for English ones, the
-    first field of /A: one higher);
+    rewritten mora-position questions stand for: "-" before /H:, Japanese phones for English ones, the
+    mora's position in its accent phrase counted one higher in /A:);
   - share of equal state durations, log-F0 RMSE on frames voiced in both;
   - mel-cepstral distortion of 0-8 kHz cepstra (c1..c24), ours from LSP -> LPC -> cepstrum, also after
     the waveform generator's spectrum smoothing and LSP spacing;
@@ -48,10 +48,12 @@ STAND_INS = {"aa": "a", "ae": "a", "ah": "a", "ax": "a", "axr": "a", "er": "a", 
              "pau": "pau"}
 
 
-def voice_form(label, nucleus_offset=1):
-    """Our label in the form the voice's questions were written for (the distance from the accent nucleus
-    counted NUCLEUS_OFFSET higher, as the build's conversion takes it: --nucleus-offset)."""
-    label = re.sub(r"/A:(-?\d+)\+", lambda m: "/A:%d+" % max(-49, min(49, int(m.group(1)) + nucleus_offset)), label)
+def voice_form(label, mora_offset=1):
+    """Our label in the form the voice's questions were written for (a mora's position in its accent
+    phrase counted MORA_OFFSET higher, as the build's conversion takes it: --mora-offset)."""
+    label = re.sub(r"/A:(-?\d+)\+(\d+)\+(\d+)/",
+                   lambda m: "/A:%d+%d+%d/" % (int(m.group(1)) + mora_offset, int(m.group(2)) + mora_offset,
+                                               int(m.group(3)) - mora_offset), label)
     label = re.sub(r"_([^_/%]+)/H:", r"-\1/H:", label)
     return re.sub(r"eng_([a-z_]+?)(?=[\^\-+=/])", lambda m: STAND_INS.get(m.group(1), m.group(0)), label)
 
@@ -199,7 +201,7 @@ def measure(args):
         base = os.path.join(work, f"s{n:02d}")
         labels = [l for l in common.run([labels_tool, "--lang", "j", "--front", front, sentence]).stdout.split("\n")
                   if l.strip()]
-        labels_voice = [voice_form(l, args.nucleus_offset) for l in labels]
+        labels_voice = [voice_form(l, args.mora_offset) for l in labels]
         with open(base + ".lab", "w") as f:
             f.write("\n".join(labels) + "\n")
         with open(base + "_voiceform.lab", "w") as f:
@@ -256,7 +258,7 @@ def self_test():
     label = ("a^eng_k-eng_ay+pau=n/A:xx+xx+xx/B:02-xx_xx/C:xx_xx+xx/D:02+xx_xx/E:3_1!0_xx-1/F:xx_xx#xx_xx@xx_xx|xx_xx"
              "/G:2_1%0_xx_1/H:1_3/I:xx-xx@xx+xx&xx-xx|xx+xx/J:xx_xx/K:1+3-11")
     form = voice_form(label, 0)
-    assert "/A:-2+1+3/" in voice_form("x/A:-3+1+3/B:", 1)
+    assert "/A:-2+2+2/" in voice_form("x/A:-3+1+3/B:", 1)
     assert "a^k-a+pau=n/" in form, form
     assert "%0_xx-1/H:" in form, form
     assert voice_form("x/G:xx_xx%xx_xx_xx/H:xx_xx/I:", 0) == "x/G:xx_xx%xx_xx-xx/H:xx_xx/I:"
@@ -278,7 +280,7 @@ def main():
     ap.add_argument("--sentences", default=os.path.join(HERE, "japanese_sentences.txt"))
     ap.add_argument("--acoustic", default=None, help="converted voice (default BUILD/voices/japanese-hmm.acoustic)")
     ap.add_argument("--repeat", type=int, default=3)
-    ap.add_argument("--nucleus-offset", type=int, default=1, help="the converted voice's --nucleus-offset")
+    ap.add_argument("--mora-offset", type=int, default=1, help="the converted voice's --mora-offset")
     ap.add_argument("--lpf-sentences", type=int, default=10, help="sentences rendered with and without the filter")
     ap.add_argument("--self-test", action="store_true")
     args = ap.parse_args()
