@@ -62,13 +62,12 @@ struct Pair {
     const char* without;  // the same text without it
 };
 
-TEST_F(JapaneseKoreanText, EnglishWordsAreSpokenAsEnglishPhones) {
-    const Pair cases[] = {
-        {"japanese", "今日はGoogleで調べた。", "今日はで調べた。"},
-        {"korean", "나는 Apple 주스를 좋아해요.", "나는 주스를 좋아해요."},
-    };
+// `check` on each case with its voice open (traced by the case's `trace` text), the voice closed after;
+// a case whose voice was not built is skipped with the reason on standard error.
+template <std::size_t N, typename Check>
+void onEachVoice(const Pair (&cases)[N], const char* Pair::*trace, Check check) {
     for (const Pair& c : cases) {
-        SCOPED_TRACE(c.with);
+        SCOPED_TRACE(c.*trace);
         std::string why;
         void* h = openOrExplain(c.voice, &why);
         if (!why.empty()) {
@@ -76,14 +75,24 @@ TEST_F(JapaneseKoreanText, EnglishWordsAreSpokenAsEnglishPhones) {
             continue;
         }
         ASSERT_NE(h, nullptr);
-        const size_t with = e2e::samplesOf(h, c.with).size(), without = e2e::samplesOf(h, c.without).size();
+        check(c, h);
         finalize(h);
+    }
+}
+
+TEST_F(JapaneseKoreanText, EnglishWordsAreSpokenAsEnglishPhones) {
+    const Pair cases[] = {
+        {"japanese", "今日はGoogleで調べた。", "今日はで調べた。"},
+        {"korean", "나는 Apple 주스를 좋아해요.", "나는 주스를 좋아해요."},
+    };
+    onEachVoice(cases, &Pair::with, [](const Pair& c, void* h) {
+        const size_t with = e2e::samplesOf(h, c.with).size(), without = e2e::samplesOf(h, c.without).size();
         // The word's phones last at least 0.15 s.
         EXPECT_GT(with, without + 2400) << with << " samples with the word, " << without << " without";
         const std::vector<std::string> labelsWith = toolLabels(c.voice, c.with);
         EXPECT_GE(englishPhones(labelsWith), 4u) << "the word's phones";
         EXPECT_EQ(englishPhones(toolLabels(c.voice, c.without)), 0u);
-    }
+    });
 }
 
 TEST_F(JapaneseKoreanText, NumbersAreReadOut) {
@@ -92,18 +101,9 @@ TEST_F(JapaneseKoreanText, NumbersAreReadOut) {
         {"korean", "3개", "개"},
         {"korean", "12,345원", "원"},
     };
-    for (const Pair& c : cases) {
-        SCOPED_TRACE(c.with);
-        std::string why;
-        void* h = openOrExplain(c.voice, &why);
-        if (!why.empty()) {
-            std::fprintf(stderr, "skipping the %s voice: %s\n", c.voice, why.c_str());
-            continue;
-        }
-        ASSERT_NE(h, nullptr);
+    onEachVoice(cases, &Pair::with, [](const Pair& c, void* h) {
         const e2e::Utterance with = e2e::speak(h, c.with, 4096);
         const size_t without = e2e::samplesOf(h, c.without).size();
-        finalize(h);
         EXPECT_EQ(with.chunks.back(), 0);
         // Each digit's reading is at least a syllable of two phones; the labels show them all.
         const std::string text = c.with;
@@ -113,7 +113,7 @@ TEST_F(JapaneseKoreanText, NumbersAreReadOut) {
         const std::vector<std::string> labelsWithout = toolLabels(c.voice, c.without);
         EXPECT_GE(labelsWith.size(), labelsWithout.size() + 2 * digits) << "digits " << digits;
         EXPECT_GT(with.samples.size(), without + 1600 * digits) << "at least 0.1 s per digit";
-    }
+    });
 }
 
 // The Japanese front end drops line feeds and carriage returns before the analyser sees the text; the
@@ -123,20 +123,11 @@ TEST_F(JapaneseKoreanText, LineBreaksAreWhatTheFrontEndsMakeOfThem) {
         {"japanese", "今日は\n良い天気です。\r\n明日は雨です。", "今日は良い天気です。明日は雨です。"},
         {"korean", "나는 사과를\n좋아해요.\r\n정말로.", "나는 사과를. 좋아해요.. . 정말로."},
     };
-    for (const Pair& c : cases) {
-        SCOPED_TRACE(c.voice);
-        std::string why;
-        void* h = openOrExplain(c.voice, &why);
-        if (!why.empty()) {
-            std::fprintf(stderr, "skipping the %s voice: %s\n", c.voice, why.c_str());
-            continue;
-        }
-        ASSERT_NE(h, nullptr);
+    onEachVoice(cases, &Pair::voice, [](const Pair& c, void* h) {
         const std::vector<short> broken = e2e::samplesOf(h, c.with);
         EXPECT_GT(broken.size(), 16000u);
         EXPECT_EQ(broken, e2e::samplesOf(h, c.without));
-        finalize(h);
-    }
+    });
 }
 
 // What the filters remove wholly speaks as a blank does: the front end's silence labels.
@@ -145,15 +136,7 @@ TEST_F(JapaneseKoreanText, TextTheFiltersRemoveIsTheSilenceOfABlank) {
         {"japanese", "ｱｲｳ\xef\xbc\xa1", " "},  // half-width kana and a full-width letter
         {"korean", "漢字 ひらがな ß", " "},    // Han, kana and Latin-1: not ASCII, not Hangul
     };
-    for (const Pair& c : cases) {
-        SCOPED_TRACE(c.voice);
-        std::string why;
-        void* h = openOrExplain(c.voice, &why);
-        if (!why.empty()) {
-            std::fprintf(stderr, "skipping the %s voice: %s\n", c.voice, why.c_str());
-            continue;
-        }
-        ASSERT_NE(h, nullptr);
+    onEachVoice(cases, &Pair::voice, [](const Pair& c, void* h) {
         const e2e::Utterance removed = e2e::speak(h, c.with, 4096);
         EXPECT_EQ(removed.samples, e2e::samplesOf(h, c.without));
         EXPECT_LT(removed.samples.size(), 16000u / 4);
@@ -162,8 +145,7 @@ TEST_F(JapaneseKoreanText, TextTheFiltersRemoveIsTheSilenceOfABlank) {
         int len = static_cast<int>(buf.size());
         synthesis(h, "", buf.data(), len);
         EXPECT_EQ(len, 0);
-        finalize(h);
-    }
+    });
 }
 
 }  // namespace

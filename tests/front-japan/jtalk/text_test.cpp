@@ -10,6 +10,13 @@
 
 namespace {
 
+// A named input and what the conversion under test makes of it.
+struct TextCase {
+  const char* name;
+  std::string in;
+  std::string out;
+};
+
 std::string filtered(std::string_view in) {
   std::string out = "stale";
   jtalk::filter(in, out);
@@ -17,11 +24,7 @@ std::string filtered(std::string_view in) {
 }
 
 TEST(JtalkFilter, KeepsAsciiAndTheJapaneseRangeOnly) {
-  const struct {
-    const char* name;
-    std::string in;
-    std::string out;
-  } cases[] = {
+  const TextCase cases[] = {
       {"empty", "", ""},
       {"ASCII with tab and line feed", "a1 \t\n~", "a1 \t\n~"},
       {"two-byte characters are dropped", "x\xC3\xA9y\xDF\xBFz", "xyz"},
@@ -40,11 +43,7 @@ TEST(JtalkFilter, KeepsAsciiAndTheJapaneseRangeOnly) {
 }
 
 TEST(JtalkText2Mecab, ConvertsByTheTable) {
-  const struct {
-    const char* name;
-    std::string in;
-    std::string out;
-  } cases[] = {
+  const TextCase cases[] = {
       {"empty", "", ""},
       {"letters and digits to full width", "Ab9", "Ａｂ９"},
       {"the seven exceptions", " \"'-\\`~", "\u3000\u201D\u2019\u2212\uFFE5\u2018\u301C"},
