@@ -34,6 +34,9 @@ import statistics
 import subprocess
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import committed_files  # noqa: E402  (tools/gen/committed_files.py)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 LEXICON_DIR = os.path.join(ROOT, "..", "shared", "data", "mecab-ko-dic-csv")
@@ -354,6 +357,16 @@ def committed_name(name):
     return name + ".zst" if name == "lexicon.csv" else name
 
 
+# The lexicon is committed compressed; it is compared by its text, as the compressor's output may
+# change from one zstd release to the next.
+def committed_form(name, data):
+    return zstd_bytes(data) if name == "lexicon.csv" else data
+
+
+def committed_text(name, data):
+    return zstd_bytes(data, decompress=True) if name == "lexicon.csv" else data
+
+
 def main():
     check = "--check" in sys.argv[1:]
     try:
@@ -364,30 +377,10 @@ def main():
         print("skipped: missing %s" % e)
         return 77 if check else 1
     if check:
-        differ = []
-        for name, text in sorted(files.items()):
-            path = os.path.join(OUT_DIR, committed_name(name))
-            if not os.path.isfile(path):
-                differ.append(name + " (missing)")
-                continue
-            with open(path, "rb") as f:
-                data = f.read()
-            if name == "lexicon.csv":
-                data = zstd_bytes(data, decompress=True)
-            if data != text.encode("utf-8"):
-                differ.append(name)
-        if differ:
-            print("differs from the committed sources: " + ", ".join(differ))
-            return 1
-        print("committed Korean dictionary sources are up to date")
-        return 0
-    os.makedirs(OUT_DIR, exist_ok=True)
-    for name, text in sorted(files.items()):
-        data = text.encode("utf-8")
-        if name == "lexicon.csv":
-            data = zstd_bytes(data)
-        with open(os.path.join(OUT_DIR, committed_name(name)), "wb") as f:
-            f.write(data)
+        return committed_files.check(OUT_DIR, files, "differs from the committed sources",
+                                     "committed Korean dictionary sources are up to date",
+                                     path_of=committed_name, read_back=committed_text)
+    committed_files.write(OUT_DIR, files, path_of=committed_name, store=committed_form)
     print("rows %(rows)d, harvested nouns %(harvested)d, Sino-Korean nouns %(hanja)d, "
           "tag classes %(classes)d, NNG cost %(nng_cost)d, NNP cost %(nnp_cost)d" % stats)
     return 0

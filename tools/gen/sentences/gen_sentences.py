@@ -26,6 +26,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import committed_files  # noqa: E402  (tools/gen/committed_files.py)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 OUT_DIR = os.path.join(ROOT, "tests", "data", "sentences")
@@ -192,20 +195,9 @@ def main():
         print("skipped: missing %s" % e)
         return 77 if check else 1
     if check:
-        differ = []
-        for name, text in sorted(files.items()):
-            path = os.path.join(OUT_DIR, name)
-            if not os.path.isfile(path) or open(path, "rb").read() != text.encode("utf-8"):
-                differ.append(name)
-        if differ:
-            print("differs from the committed corpus: " + ", ".join(differ))
-            return 1
-        print("committed sentence corpus is up to date")
-        return 0
-    os.makedirs(OUT_DIR, exist_ok=True)
-    for name, text in sorted(files.items()):
-        with open(os.path.join(OUT_DIR, name), "wb") as f:
-            f.write(text.encode("utf-8"))
+        return committed_files.check(OUT_DIR, files, "differs from the committed corpus",
+                                     "committed sentence corpus is up to date")
+    committed_files.write(OUT_DIR, files)
     print(files["README.md"])
     return 0
 

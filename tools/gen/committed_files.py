@@ -1,0 +1,49 @@
+"""Generated files against their committed copies: the generators' --check and their writing.
+
+`files` maps a file's name to its text (written as UTF-8). `path_of` gives the name it is committed
+under, `store` the bytes kept on disk for the UTF-8 bytes of a file, and `read_back` the UTF-8 bytes
+again from what is kept (both unchanged unless a generator keeps a file in another form).
+"""
+import os
+
+
+def _same_name(name):
+    return name
+
+
+def _unchanged(name, data):
+    return data
+
+
+def differing(out_dir, files, path_of=_same_name, read_back=_unchanged):
+    """The names of the files whose committed copy is missing ("name (missing)") or differs."""
+    differ = []
+    for name, text in sorted(files.items()):
+        path = os.path.join(out_dir, path_of(name))
+        if not os.path.isfile(path):
+            differ.append(name + " (missing)")
+            continue
+        with open(path, "rb") as f:
+            data = read_back(name, f.read())
+        if data != text.encode("utf-8"):
+            differ.append(name)
+    return differ
+
+
+def check(out_dir, files, differs, up_to_date, path_of=_same_name, read_back=_unchanged):
+    """Exit status of --check: 0 when every file is as committed (saying `up_to_date`), else 1 (saying
+    `differs` and the files)."""
+    differ = differing(out_dir, files, path_of, read_back)
+    if differ:
+        print(differs + ": " + ", ".join(differ))
+        return 1
+    print(up_to_date)
+    return 0
+
+
+def write(out_dir, files, path_of=_same_name, store=_unchanged):
+    """Writes every file below out_dir, making it when needed."""
+    os.makedirs(out_dir, exist_ok=True)
+    for name, text in sorted(files.items()):
+        with open(os.path.join(out_dir, path_of(name)), "wb") as f:
+            f.write(store(name, text.encode("utf-8")))
