@@ -166,6 +166,26 @@ BENCHMARK(BM_MecabCommandKorean)->UseManualTime()->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_TaggerJapanese)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MecabCommandJapanese)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 
+// The one check a set of images gets when it is made (a facade construction runs it once).
+void validation(benchmark::State& state, const std::string& language) {
+  const auto set = images(language);
+  if (!set) {
+    state.SkipWithError("dictionary missing");
+    return;
+  }
+  for (auto _ : state) {
+    std::string error;
+    if (!KrMeCab::validate_images(set->images(), &error)) {
+      state.SkipWithError(error.c_str());
+      break;
+    }
+  }
+}
+void BM_ValidateImagesKorean(benchmark::State& s) { validation(s, "ko"); }
+void BM_ValidateImagesJapanese(benchmark::State& s) { validation(s, "ja"); }
+BENCHMARK(BM_ValidateImagesKorean)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ValidateImagesJapanese)->Unit(benchmark::kMillisecond);
+
 // One entry call per corpus sentence, with the default (built-in) configuration.
 void BM_KrmecabDoKrCall(benchmark::State& state) {
   const Corpus& c = corpus("ko");
