@@ -116,13 +116,15 @@ bool check_dictionary(const char* file, const char* image, std::size_t length, s
   // most of a dictionary, and a bounds check per field would cost more than the walk itself.
   const std::size_t token_count = h->tsize / DICTIONARY_TOKEN_SIZE;
   const std::string_view unit_block = tts::Cursor(units, h->dsize).bytes(h->dsize);
+  // A negative base holds a key's value (first token << 8 | count). Leaves and inner units are mixed
+  // at random, so the test is folded without a branch per unit.
+  bool past_tokens = false;
   for (std::size_t i = 0; i < unit_count; ++i) {
     const std::int64_t base = load_le<std::int32_t>(unit_block.data() + i * DICTIONARY_UNIT_SIZE);
-    if (base >= 0) continue;
-    const std::uint64_t value = static_cast<std::uint64_t>(-base - 1);
-    if ((value >> 8) + (value & 0xffu) > token_count)
-      return fail(error, broken + ": a key names tokens past the token table");
+    const std::uint64_t value = static_cast<std::uint64_t>(-base - 1);  // meaningful when base < 0
+    past_tokens |= (base < 0) & ((value >> 8) + (value & 0xffu) > token_count);
   }
+  if (past_tokens) return fail(error, broken + ": a key names tokens past the token table");
 
   const char* features = units + h->dsize + h->tsize;
   // A feature offset is usable when a NUL follows it inside the area: it must not pass the last NUL.
