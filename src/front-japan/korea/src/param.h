@@ -70,7 +70,8 @@ class Param {
   void dump_config(std::ostream& os) const;
 
   // The help and version texts of the table the Param was opened with (empty before that); they are
-  // written when first asked for, so the table must outlive the Param (long_options does).
+  // written when first asked for, so the table must outlive the Param (long_options does), and a
+  // Param shared between threads gets its first call from one of them.
   const char* help() const {
     build_texts();
     return help_.c_str();
