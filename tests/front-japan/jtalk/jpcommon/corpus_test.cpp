@@ -179,9 +179,7 @@ TEST(JtalkCorpus, EverySentencesLabelsAgree) {
     ROAD_REQUIRE_DICTIONARY();
     const std::vector<std::string> sentences = corpus();
     if (sentences.empty()) GTEST_SKIP() << "needs the sentence corpus " << kCorpus;
-    if (!getEngV()) {
-        ASSERT_NE(InitEng(), nullptr);
-    }
+    ROAD_REQUIRE_ENGLISH();
     std::set<std::string> known = questionSetPhones();
     ASSERT_TRUE(known.count("a") && known.count("sil") && known.count("pau") && known.count("cl"));
     bool haveVoice = false;
@@ -192,16 +190,14 @@ TEST(JtalkCorpus, EverySentencesLabelsAgree) {
             if (voice.count(p)) both.insert(p);
         known = both;
     }
-    _Open_JTalk record;
-    Open_JTalk_initialize(&record);
-    ASSERT_TRUE(Open_JTalk_load(&record));
+    road_test::LoadedRecord r;
+    ASSERT_TRUE(r.loaded);
     testing::internal::CaptureStderr();
     for (const std::string& sentence : sentences) {
-        checkUtterance(sentence, Open_JTalk_Parse(&record, sentence.c_str()), known);
+        checkUtterance(sentence, Open_JTalk_Parse(&r.record, sentence.c_str()), known);
         if (HasFatalFailure()) break;
     }
     testing::internal::GetCapturedStderr();
-    Open_JTalk_clear(&record);
     if (!haveVoice) GTEST_SKIP() << "checked against the Japanese question set only: the tohoku-f01 voice's questions need " << kVoice;
 }
 

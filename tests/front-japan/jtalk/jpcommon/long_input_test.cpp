@@ -29,9 +29,7 @@ class JtalkLongInput : public testing::TestWithParam<LongText> {};
 
 TEST_P(JtalkLongInput, GivesLabels) {
     ROAD_REQUIRE_DICTIONARY();
-    if (!getEngV()) {
-        ASSERT_NE(InitEng(), nullptr);
-    }
+    ROAD_REQUIRE_ENGLISH();
     testing::internal::CaptureStderr();
     const std::vector<std::string> labels = road_test::labels(repeat(GetParam().unit, kCharacters / GetParam().characters));
     testing::internal::GetCapturedStderr();

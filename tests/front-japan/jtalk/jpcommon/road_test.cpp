@@ -80,9 +80,7 @@ TEST(JtalkRoad, Question) {
 
 TEST(JtalkRoad, EnglishWord) {
     ROAD_REQUIRE_DICTIONARY();
-    if (!getEngV()) {
-        ASSERT_NE(InitEng(), nullptr);
-    }
+    ROAD_REQUIRE_ENGLISH();
     // ありがとう then Hello: its phones join ありがとう's phrase; the pause of 。 is never spoken.
     const std::vector<std::string> labels = road_test::labels("ありがとう。Hello");
     const Phones got = phones(labels);

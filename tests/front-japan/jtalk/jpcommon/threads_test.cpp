@@ -17,20 +17,16 @@ const char* const kTexts[] = {
 };
 
 std::vector<std::vector<std::string>> labelsOfAll() {
-    _Open_JTalk record;
-    Open_JTalk_initialize(&record);
+    road_test::LoadedRecord r;
     std::vector<std::vector<std::string>> out;
-    if (!Open_JTalk_load(&record)) return out;
-    for (const char* text : kTexts) out.push_back(Open_JTalk_Parse(&record, text));
-    Open_JTalk_clear(&record);
+    if (!r.loaded) return out;
+    for (const char* text : kTexts) out.push_back(Open_JTalk_Parse(&r.record, text));
     return out;
 }
 
 TEST(JtalkThreads, ConcurrentRequestsGiveTheSameLabels) {
     ROAD_REQUIRE_DICTIONARY();
-    if (!getEngV()) {
-        ASSERT_NE(InitEng(), nullptr);
-    }
+    ROAD_REQUIRE_ENGLISH();
     testing::internal::CaptureStderr();
     const std::vector<std::vector<std::string>> expected = labelsOfAll();
     ASSERT_EQ(expected.size(), std::size(kTexts));
