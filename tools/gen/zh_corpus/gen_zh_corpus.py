@@ -6,8 +6,9 @@ temporary folder, never installed; pass --from DIR to read an already unpacked t
 
   libreoffice-help-zh-cn   help pages of the office suite (MPL-2.0)
   debian-reference-zh-cn   Debian's reference manual in Chinese (GPL-2+)
-  manpages-zh              manual pages in simplified Chinese, usr/share/man/zh_CN only (GFDL-1.2+)
-  fortunes-zh              the modern fortune file "chinese" (poetry files left out; public domain)
+  manpages-zh              manual pages in simplified Chinese, usr/share/man/zh_CN only (GFDL-1.2+,
+                           a few pages GPL-2)
+  fortunes-zh              the fortune file "chinese" (the poetry files left out; GPL-3+)
 
 Cleaning: paragraphs of the HTML pages (<p> elements, tags dropped, entities decoded), of the manual
 pages (roff requests and font escapes dropped, text lines joined) and of the fortunes (a fortune's
@@ -23,7 +24,9 @@ is held out; trainers never read it. The split depends on the sentence alone, so
 sources change.
 
 Outputs (committed, tools/gen/zh_corpus/data/): train.txt.zst, heldout.txt.zst (one sentence per
-line, each file one zstd frame, level 19), SOURCES.md (counts and package versions).
+line, each file one zstd frame, level 19), SOURCES.md (counts and package versions), and the licence
+texts COPYING-* (from /usr/share/common-licenses). The corpus is training data: nothing of it is
+compiled into the library.
 
   --check  regenerate and compare with the committed files (exit 1 on a difference, 77 when the
            packages cannot be fetched or zstd is missing).
@@ -45,9 +48,11 @@ PACKAGES = ["libreoffice-help-zh-cn", "debian-reference-zh-cn", "manpages-zh", "
 LICENCES = {
     "libreoffice-help-zh-cn": "MPL-2.0",
     "debian-reference-zh-cn": "GPL-2+",
-    "manpages-zh": "GFDL-1.2+",
-    "fortunes-zh": "public domain",
+    "manpages-zh": "GFDL-1.2+ (a few pages GPL-2)",
+    "fortunes-zh": "GPL-3+",
 }
+COMMON_LICENCES = {"COPYING-MPL-2.0": "MPL-2.0", "COPYING-GPL-2": "GPL-2", "COPYING-GPL-3": "GPL-3",
+                   "COPYING-GFDL-1.2": "GFDL-1.2"}
 
 P_RE = re.compile(r"<p\b[^>]*>(.*?)(?=</p>|<p\b|</div>|<div\b|<h\d|</td>|</li>)", re.S | re.I)
 TAG_RE = re.compile(r"<[^>]*>")
@@ -238,7 +243,7 @@ Written by {gen}; do not edit. One sentence per line, UTF-8, each file one zstd 
 
 Changes: markup, roff requests and escapes, colour escapes and attribution lines removed, wrapped
 lines joined, white space collapsed, paragraphs cut into sentences, duplicates dropped; the wording
-is unchanged.
+is unchanged. The licence texts are in the COPYING-* files beside this one.
 """
 
 
@@ -246,11 +251,18 @@ def render(tree):
     train, held, per_pkg = collect(tree)
     rows = "\n".join("| %s | %s | %d | %s |" % (p, package_version(tree, p), per_pkg[p], LICENCES[p])
                      for p in PACKAGES)
-    return {
+    files = {}
+    for name, lic in COMMON_LICENCES.items():
+        path = os.path.join("/usr/share/common-licenses", lic)
+        if not os.path.isfile(path):
+            raise MissingSource(path + " (Debian package base-files)")
+        with open(path, encoding="utf-8") as f:
+            files[name] = f.read()
+    return dict(files, **{
         "train.txt.zst": "".join(s + "\n" for s in train),
         "heldout.txt.zst": "".join(s + "\n" for s in held),
         "SOURCES.md": SOURCES_MD.format(gen=GENERATOR, train=len(train), held=len(held), rows=rows),
-    }
+    })
 
 
 def unpack_packages(tmp):
