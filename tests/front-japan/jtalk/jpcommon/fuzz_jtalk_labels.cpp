@@ -5,17 +5,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
-#include "front-japan/jtalk/accent/njd_set_accent_phrase.h"
-#include "front-japan/jtalk/accent/njd_set_accent_type.h"
-#include "front-japan/jtalk/accent/njd_set_long_vowel.h"
-#include "front-japan/jtalk/accent/njd_set_unvoiced_vowel.h"
+#include "../../fuzz_lines.h"
 #include "front-japan/jtalk/jpcommon/jpcommon.h"
 #include "front-japan/jtalk/jpcommon/njd2jpcommon.h"
-#include "front-japan/jtalk/njd/mecab2njd.h"
-#include "front-japan/jtalk/njd/njd_set_digit.h"
-#include "front-japan/jtalk/njd/njd_set_pronunciation.h"
+#include "front-japan/jtalk/open_jtalk.h"
 
 namespace {
 
@@ -35,22 +31,10 @@ char** englishStub(const char* text, int* count) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    const std::string bytes(reinterpret_cast<const char*>(data), size);
-    std::vector<std::string> features;
-    for (std::size_t start = 0; start <= bytes.size();) {
-        const std::size_t end = bytes.find('\n', start);
-        features.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
-        if (end == std::string::npos) break;
-        start = end + 1;
-    }
+    const std::vector<std::string> features =
+        fuzzlines::split_lines(std::string_view(reinterpret_cast<const char*>(data), size));
     NJD njd;
-    mecab2njd(&njd, features);
-    njd_set_pronunciation(&njd);
-    njd_set_digit(&njd);
-    njd_set_accent_phrase(&njd);
-    njd_set_accent_type(&njd);
-    njd_set_unvoiced_vowel(&njd);
-    njd_set_long_vowel(&njd);
+    Open_JTalk_run_passes(&njd, features);
     JPCommon jpcommon;
     njd2jpcommon(&jpcommon, &njd);
     JPCommon_make_label_with(&jpcommon, englishStub);

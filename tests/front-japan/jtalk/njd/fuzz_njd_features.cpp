@@ -3,8 +3,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "../../fuzz_lines.h"
 #include "front-japan/jtalk/njd/mecab2njd.h"
 #include "front-japan/jtalk/njd/njd.h"
 #include "front-japan/jtalk/njd/njd_set_digit.h"
@@ -24,15 +26,8 @@ void check_links(const NJD& njd) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> features;
-  std::size_t start = 0;
-  while (start <= bytes.size()) {
-    const std::size_t end = bytes.find('\n', start);
-    features.push_back(bytes.substr(start, end == std::string::npos ? std::string::npos : end - start));
-    if (end == std::string::npos) break;
-    start = end + 1;
-  }
+  const std::vector<std::string> features =
+      fuzzlines::split_lines(std::string_view(reinterpret_cast<const char*>(data), size));
   NJD njd;
   mecab2njd(&njd, features);
   check_links(njd);

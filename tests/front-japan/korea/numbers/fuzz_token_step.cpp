@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "../../fuzz_lines.h"
 #include "front-japan/korea/gru_levels.h"
 #include "front-japan/korea/kr_english.h"
 #include "front-japan/korea/kr_number.h"
@@ -25,18 +27,13 @@ const Krfront::GruModel& handset_model() {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  std::vector<std::string> surfaces, tags, lines;
-  std::size_t at = 0;
-  while (at <= bytes.size()) {
-    std::size_t end = bytes.find('\n', at);
-    if (end == std::string::npos) end = bytes.size();
-    const std::string line = bytes.substr(at, end - at);
-    lines.push_back(line);
+  const std::vector<std::string> lines =
+      fuzzlines::split_lines(std::string_view(reinterpret_cast<const char*>(data), size));
+  std::vector<std::string> surfaces, tags;
+  for (const std::string& line : lines) {
     const std::size_t tab = line.find('\t');
     surfaces.push_back(line.substr(0, tab));
     tags.push_back(tab == std::string::npos ? std::string() : line.substr(tab + 1));
-    at = end + 1;
   }
   std::vector<std::string> tokens, token_tags;
   Krfront::convert_korean_numbers(surfaces, tags, tokens, token_tags);
