@@ -10,3 +10,6 @@ tts_add_gtest(e2e_malformed_ssml_test
   LABELS e2e threads)
 target_compile_definitions(e2e_malformed_ssml_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
 add_dependencies(e2e_malformed_ssml_test builtin_voices)
+
+tts_add_gtest(e2e_deferred_classifier_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/deferred_classifier_test.cpp
+  LIBS tts_g2p tts_writers LABELS threads)

@@ -79,7 +79,9 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version)
             tts::Cursor blob = c.sub(length);
             if (!c.ok()) break;
             MaxentModel model;
-            if (!model.load_bin(blob)) {
+            // The weights are taken in when the character is first classified: a voice that never
+            // meets it (an English voice, most characters of any text) never builds them.
+            if (!model.load_bin_deferred(blob)) {
                 TTS_LOG("classifier %d of the pronunciation block is damaged; it is left out", static_cast<int>(k));
                 continue;
             }

@@ -47,23 +47,66 @@ std::string makeKey(const std::string& feature, const std::string& label) {
     return key;
 }
 
-}  // namespace
-
-bool MaxentModel::load_bin(tts::Cursor& c) {
+const std::vector<std::string>& templateNames() {
     static const std::vector<std::string> names(feature_str.begin(), feature_str.end());
+    return names;
+}
+
+util::maxent::BlobFormat blobFormat(const std::vector<std::string>* earlierClasses) {
     util::maxent::BlobFormat format;
     format.width = util::maxent::CountWidth::Full64;
     format.maxLabelLength = kMaxLabelLength;
-    format.earlierClasses = &classes_;
+    format.earlierClasses = earlierClasses;
+    return format;
+}
+
+void mergeWeights(util::maxent::Blob& blob, std::unordered_map<std::string, double>& weights) {
+    weights.reserve(weights.size() + blob.weights.size());
+    for (auto& w : blob.weights) weights.insert_or_assign(std::move(w.first), w.second);
+}
+
+}  // namespace
+
+bool MaxentModel::load_bin(tts::Cursor& c) {
+    weights();  // a deferred blob comes first
     util::maxent::Blob blob;
-    if (!util::maxent::readBlob(c, names, format, blob)) return false;
+    if (!util::maxent::readBlob(c, templateNames(), blobFormat(&classes_), blob)) return false;
     name_ = std::move(blob.name);
     classes_.insert(classes_.end(), blob.classes.begin(), blob.classes.end());
-    for (auto& w : blob.weights) weights_[w.first] = w.second;
+    mergeWeights(blob, weights_);
     return true;
 }
 
+bool MaxentModel::load_bin_deferred(tts::Cursor& c) {
+    if (!classes_.empty() || !weights_.empty() || deferredOnce_) return load_bin(c);
+    const size_t start = c.position();
+    util::maxent::Blob blob;
+    if (!util::maxent::readBlob(c, templateNames(), blobFormat(nullptr), blob)) return false;
+    name_ = std::move(blob.name);
+    classes_ = std::move(blob.classes);
+    const size_t length = c.position() - start;
+    tts::Cursor again = c;
+    again.seek(start);
+    deferred_.assign(again.bytes(length));
+    deferredOnce_ = std::make_unique<std::once_flag>();
+    return true;
+}
+
+const std::unordered_map<std::string, double>& MaxentModel::weights() const {
+    if (deferredOnce_) {
+        std::call_once(*deferredOnce_, [this] {
+            // Checked when it was kept: it reads again as it did then.
+            tts::Cursor c(deferred_.data(), deferred_.size());
+            util::maxent::Blob blob;
+            if (util::maxent::readBlob(c, templateNames(), blobFormat(nullptr), blob)) mergeWeights(blob, weights_);
+            std::string().swap(deferred_);
+        });
+    }
+    return weights_;
+}
+
 void MaxentModel::loadText(const std::vector<std::string>& lines, size_t at) {
+    weights();  // a deferred blob comes first
     // Reading stops where the text ends; whatever was complete by then is kept.
     auto next = [&](std::string& line) {
         if (at >= lines.size()) return false;
@@ -134,20 +177,22 @@ void MaxentModel::load_modelstr(const std::string& text, std::string& firstLine)
 }
 
 double MaxentModel::weight(const std::string& feature, const std::string& label) const {
-    const auto it = weights_.find(makeKey(feature, label));
-    return it == weights_.end() ? 0.0 : it->second;
+    const auto& table = weights();
+    const auto it = table.find(makeKey(feature, label));
+    return it == table.end() ? 0.0 : it->second;
 }
 
 std::vector<std::pair<std::string, double>> MaxentModel::eval_all(const std::vector<std::string>& features) const {
     std::vector<std::pair<std::string, double>> out;
     if (classes_.empty()) return out;
+    const auto& table = weights();
     std::vector<double> sums(classes_.size(), 0.0);
     std::string key;
     for (size_t j = 0; j < classes_.size(); ++j) {
         for (const std::string& f : features) {
             key.assign(f).append(1, '_').append(classes_[j]);
-            const auto it = weights_.find(key);
-            if (it != weights_.end()) sums[j] += it->second;
+            const auto it = table.find(key);
+            if (it != table.end()) sums[j] += it->second;
         }
     }
     // Shifted by the largest sum: exp stays in range and the probabilities are unchanged.

@@ -7,6 +7,8 @@
 
 #include <array>
 #include <cstddef>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <utility>
@@ -30,6 +32,9 @@ public:
     // The blob is checked as it is read (template indexes, lengths, class indexes, counts against the
     // bytes left); a blob that fails leaves the model as it was, fails the cursor and gives false.
     bool load_bin(tts::Cursor& cursor);
+    // The same for a model that holds nothing yet, with the weights taken in at their first use: the
+    // blob is checked as load_bin checks it and its name and labels are read now, its bytes kept.
+    bool load_bin_deferred(tts::Cursor& cursor);
 
     // The text form from a file; a file that cannot be opened leaves the model unchanged (false).
     bool load(const std::string& path);
@@ -52,8 +57,13 @@ public:
 
 private:
     void loadText(const std::vector<std::string>& lines, size_t first);
+    // The weights of the deferred blob, read on the first call that needs them (once, on any thread).
+    const std::unordered_map<std::string, double>& weights() const;
 
-    std::unordered_map<std::string, double> weights_;
+    mutable std::unordered_map<std::string, double> weights_;
+    // A deferred blob's bytes until its weights are read, and the flag that reads them once.
+    mutable std::string deferred_;
+    std::unique_ptr<std::once_flag> deferredOnce_;
     std::vector<std::string> classes_;
     std::string name_;
 };
