@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "../njd/njd_fixture.h"
 #include "front-english/eng_entry.h"
 #include "label_fixture.h"
 #include "road_fixture.h"
@@ -12,12 +13,7 @@ namespace {
 
 constexpr int kCharacters = 100000;
 
-std::string repeat(const std::string& text, int count) {
-    std::string out;
-    out.reserve(text.size() * count);
-    for (int i = 0; i < count; ++i) out += text;
-    return out;
-}
+using njd_test::repeat;
 
 struct LongText {
     const char* name;

@@ -8,17 +8,13 @@
 #include "front-japan/jtalk/njd/njd.h"
 #include "front-japan/jtalk/njd/njd_set_digit.h"
 #include "front-japan/jtalk/njd/njd_set_pronunciation.h"
+#include "njd_fixture.h"
 
 namespace {
 
 constexpr int kLength = 100000;
 
-std::string repeat(const std::string& text, int count) {
-  std::string out;
-  out.reserve(text.size() * count);
-  for (int i = 0; i < count; ++i) out += text;
-  return out;
-}
+using njd_test::repeat;
 
 struct LongWord {
   const char* name;

@@ -11,6 +11,14 @@
 
 namespace njd_test {
 
+// `text` written `count` times over, for the long-input tests.
+inline std::string repeat(const std::string& text, int count) {
+  std::string out;
+  out.reserve(text.size() * count);
+  for (int i = 0; i < count; ++i) out += text;
+  return out;
+}
+
 inline std::string print_form(const NJD& njd) {
   std::string text;
   NJD_sprint(&njd, text, "\n");
