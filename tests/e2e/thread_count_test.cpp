@@ -11,6 +11,19 @@
 
 namespace {
 
+// ThreadSanitizer's runtime keeps a background thread of its own from the start.
+#if defined(__SANITIZE_THREAD__)
+constexpr int kRuntimeThreads = 1;
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+constexpr int kRuntimeThreads = 1;
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+#else
+constexpr int kRuntimeThreads = 0;
+#endif
+
 // Threads of this process, from /proc/self/task.
 int threadCount() {
     DIR* dir = ::opendir("/proc/self/task");
@@ -42,7 +55,7 @@ TEST(E2eThreadCount, OpeningAndSpeakingStartsOnlyTheVocoderWorkers) {
     ASSERT_GT(baseline, 0) << "needs /proc/self/task";
     // A pool started when the library is loaded (before main) is already there: the test's process
     // starts no thread of its own.
-    EXPECT_EQ(baseline, 1) << "threads started when libttsengine.so was loaded";
+    EXPECT_EQ(baseline, 1 + kRuntimeThreads) << "threads started when libttsengine.so was loaded";
     int spoken = 0;
     for (const VoiceCase& c : kCases) {
         SCOPED_TRACE(c.voice);
