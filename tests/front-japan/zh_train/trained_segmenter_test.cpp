@@ -117,6 +117,7 @@ TEST(TrainedSegmenter, CommittedModelCutsLikeItsTeacher) {
         {"我想睡觉了。", "我/r 想/v 睡觉/v 了/u 。/w"},
         {"请点击确定按钮关闭对话框。", "请/v 点击/v 确定/v 按钮/n 关闭/v 对话框/n 。/w"},
         {"他们在北京大学读书。", "他们/r 在/p 北京大学/nt 读书/n 。/w"},
+        {"银行的行长长大了。", "银行/n 的/u 行长/n 长大/ns 了/u 。/w"},
     };
     for (const Case& k : cases) EXPECT_EQ(segmentWith(text, k.text), k.want);
 }

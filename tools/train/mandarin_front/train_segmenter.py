@@ -9,8 +9,8 @@ unit "_" + tag, white space "_w") and the tagger decides the rest, one class per
 word, k >= 1 ends a word tagged POS_TAGS[k - 1]. So the lexicon must hold the words whose longest match
 agrees with the teacher: candidates are the teacher dictionary's words of 2 or more Chinese characters
 with a frequency of at least --min-freq, and a word is dropped when, over the training sentences, its
-longest matches cut the teacher's words more often than they equal one (three rounds, since dropping a
-word changes the matches around it). A word's tag is its most frequent teacher tag in the corpus (else
+longest matches cut the teacher's words more often than they equal one, at least --min-bad times (three
+rounds, since dropping a word changes the matches around it). A word's tag is its most frequent teacher tag in the corpus (else
 the dictionary's), mapped onto the segmenter's tags.
 
 The tagger (embedding C, hidden H per direction, D = 66 classes; the cell is the engine's: reset gate
@@ -25,7 +25,8 @@ teacher on held-out sentences, with and without the lexicon, and the share of he
 lexicon that the tagger alone recovers.
 
   train_segmenter.py [--out FILE] [--epochs N] [--limit N] [--heldout-limit N] [--smoke]
-  train_segmenter.py --evaluate FILE   (measures a trained file again, rewriting its figures)
+  train_segmenter.py --evaluate FILE [--relexicon]   (measures a trained file again, rewriting its
+                     figures; --relexicon first chooses its lexicon again, keeping the tagger)
   --smoke: a few sentences, one epoch, output into a temporary folder; checks the file and exits 0
   (77 when torch is missing).
 
@@ -142,7 +143,7 @@ def spans_of(units, classes):
     return spans
 
 
-def choose_lexicon(train, teacher_rows, min_freq, rounds=3, log=print):
+def choose_lexicon(train, teacher_rows, min_freq, min_bad=3, rounds=3, log=print):
     counts = collections.defaultdict(collections.Counter)
     for ex in train:
         for w, t in ex["w"]:
@@ -161,7 +162,7 @@ def choose_lexicon(train, teacher_rows, min_freq, rounds=3, log=print):
             for u, text, fixed, start in units_of(ex["s"], lex):
                 if fixed and u != "_w":
                     (good if (start, start + len(text)) in gold else bad)[text] += 1
-        drop = [w for w in bad if bad[w] > good[w] and cand.get(w) != "w"]
+        drop = [w for w in bad if bad[w] > good[w] and bad[w] >= min_bad and cand.get(w) != "w"]
         log("lexicon round %d: %d words, %d dropped" % (r + 1, len(cand), len(drop)))
         for w in drop:
             del cand[w]
@@ -377,17 +378,23 @@ def figures_of(np, m, vocab, held, lexicon, n_train):
     ]
 
 
-def reevaluate(path, log=print):
-    """Measures a trained file again on the held-out sentences and rewrites its figures."""
+def reevaluate(path, args, log=print):
+    """Measures a trained file again on the held-out sentences and rewrites its figures; with
+    --relexicon it first chooses the lexicon again (the tagger stays)."""
     import numpy as np
     m, vocab, lexicon, header, (C, H, D) = read_output(np, path)
     held = zh_data.read_labels("heldout")
-    n_train = len(zh_data.read_labels("train"))
+    trainset = zh_data.read_labels("train")
+    n_train = len(trainset)
+    if args.relexicon:
+        lexicon = Lexicon(choose_lexicon(trainset, zh_data.read_teacher_lexicon(), args.min_freq, args.min_bad, log=log))
+        header = header[:3] + ["lexicon chosen again: min frequency %d, min bad %d, %d words" % (
+            args.min_freq, args.min_bad, len(lexicon.words))]
     f1, figures = figures_of(np, m, vocab, held, lexicon, n_train)
     for line in figures:
         log(line)
     keep = [h for h in header if not h.startswith(("held-out", "word F1", "without the lexicon"))]
-    write_output(path, keep[:3] + figures, m, vocab, lexicon, C, H, D)
+    write_output(path, keep[:4] + figures, m, vocab, lexicon, C, H, D)
     return f1
 
 
@@ -400,7 +407,7 @@ def train(args, log=print):
     C, H, D = args.embedding, args.hidden, 1 + len(POS_TAGS)
     trainset = zh_data.read_labels("train", args.limit)
     held = zh_data.read_labels("heldout", args.heldout_limit)
-    lex_words = choose_lexicon(trainset, zh_data.read_teacher_lexicon(), args.min_freq, log=log)
+    lex_words = choose_lexicon(trainset, zh_data.read_teacher_lexicon(), args.min_freq, args.min_bad, log=log)
     lexicon = Lexicon(lex_words)
 
     chars = collections.Counter(c for ex in trainset for c in ex["s"] if c not in WHITE)
@@ -484,6 +491,8 @@ def main():
     ap.add_argument("--hidden", type=int, default=32)
     ap.add_argument("--min-freq", type=int, default=3)
     ap.add_argument("--min-char", type=int, default=2)
+    ap.add_argument("--min-bad", type=int, default=3)
+    ap.add_argument("--relexicon", action="store_true", help="with --evaluate: choose the lexicon again")
     ap.add_argument("--no-lexicon-share", type=float, default=0.25)
     ap.add_argument("--batch", type=int, default=64)
     ap.add_argument("--lr", type=float, default=0.005)
@@ -502,7 +511,7 @@ def main():
         print("skipped: missing python3-torch / python3-numpy (Debian packages)")
         return 77 if args.smoke else 1
     if args.evaluate:
-        reevaluate(args.evaluate)
+        reevaluate(args.evaluate, args)
         return 0
     if args.smoke:
         with tempfile.TemporaryDirectory() as tmp:
