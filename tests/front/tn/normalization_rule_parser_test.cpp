@@ -3,6 +3,7 @@
 
 #include <climits>
 
+#include "common/log.h"
 #include "front/tn/normalization_rule_parser.h"
 #include "rule_text.h"
 
@@ -280,10 +281,14 @@ TEST(NormalizationRules, InitializeFromFile) {
     std::fwrite(text, 1, sizeof text - 1, f);
     std::fclose(f);
     const std::wstring wpath(path.begin(), path.end());
+    // Progress lines share standard error with warnings: silence them to see that no warning comes.
+    const int level = sg_log_level;
+    sg_log_level = -1;
     testing::internal::CaptureStderr();
     EXPECT_TRUE(rules.initialize(wpath.c_str()));
     // the name of a section is letters only, so the header names the format "" and its pattern is 年
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    sg_log_level = level;
     EXPECT_EQ(rules.formatRules.at(L"").at(0).pattern, L"年");
     EXPECT_EQ(rules.interpretRules.at(L"a").at(0).result, L"y");
     std::remove(path.c_str());
