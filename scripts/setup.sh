@@ -11,7 +11,7 @@ PACKAGES=(
   opencc libopencc1.1
   sptk htsengine festvox-us-slt-hts
   pocketsphinx pocketsphinx-en-us sox
-  fortunes fortunes-zh liblingua-en-tagger-perl flite
+  fortunes fortunes-zh liblingua-en-tagger-perl flite espeak-ng
   mecab mecab-ipadic mecab-utils open-jtalk-mecab-naist-jdic libhangul-data
 )
 
