@@ -23,21 +23,32 @@ void warn(const char* function, const char* message) {
     std::fprintf(stderr, "WARNING: %s() in jpcommon_label: %s\n", function, message);
 }
 
+// `node`, just stored, becomes the last of its level's list (`head`, `tail`) of the utterance.
+template <typename Node>
+Node* linkAtEnd(Node& node, Node*& head, Node*& tail) {
+    node.prev = tail;
+    if (tail)
+        tail->next = &node;
+    else
+        head = &node;
+    tail = &node;
+    return &node;
+}
+
+// `node` becomes the last child of `parent` (its first too when it had none); nothing without a parent.
+template <typename Node, typename Parent>
+void endParent(Node& node, Parent* parent) {
+    if (!parent) return;
+    if (!parent->head) parent->head = &node;
+    parent->tail = &node;
+}
+
 JPCommonLabelPhoneme* appendPhoneme(JPCommonLabel* label, std::string_view name, JPCommonLabelMora* mora) {
     JPCommonLabelPhoneme& p = label->phoneme_store.emplace_back();
     p.phoneme = name;
     p.up = mora;
-    p.prev = label->phoneme_tail;
-    if (label->phoneme_tail)
-        label->phoneme_tail->next = &p;
-    else
-        label->phoneme_head = &p;
-    label->phoneme_tail = &p;
-    if (mora) {
-        if (!mora->head) mora->head = &p;
-        mora->tail = &p;
-    }
-    return &p;
+    endParent(p, mora);
+    return linkAtEnd(p, label->phoneme_head, label->phoneme_tail);
 }
 
 // A new mora at the end of the utterance, the last mora of `word`.
@@ -45,40 +56,20 @@ JPCommonLabelMora* appendMora(JPCommonLabel* label, std::string_view text, JPCom
     JPCommonLabelMora& m = label->mora_store.emplace_back();
     m.mora = text;
     m.up = word;
-    m.prev = label->mora_tail;
-    if (label->mora_tail)
-        label->mora_tail->next = &m;
-    else
-        label->mora_head = &m;
-    label->mora_tail = &m;
-    if (word) {
-        if (!word->head) word->head = &m;
-        word->tail = &m;
-    }
-    return &m;
+    endParent(m, word);
+    return linkAtEnd(m, label->mora_head, label->mora_tail);
 }
 
 JPCommonLabelWord* appendWord(JPCommonLabel* label, const char* pron, const char* pos, const char* ctype,
                               const char* cform) {
     JPCommonLabelWord& w = label->word_store.emplace_back();
     JPCommonLabelWord_initialize(&w, pron, pos, ctype, cform, nullptr, nullptr, label->word_tail);
-    if (label->word_tail)
-        label->word_tail->next = &w;
-    else
-        label->word_head = &w;
-    label->word_tail = &w;
-    return &w;
+    return linkAtEnd(w, label->word_head, label->word_tail);
 }
 
 JPCommonLabelBreathGroup* appendBreathGroup(JPCommonLabel* label) {
     JPCommonLabelBreathGroup& b = label->breath_store.emplace_back();
-    b.prev = label->breath_tail;
-    if (label->breath_tail)
-        label->breath_tail->next = &b;
-    else
-        label->breath_head = &b;
-    label->breath_tail = &b;
-    return &b;
+    return linkAtEnd(b, label->breath_head, label->breath_tail);
 }
 
 void appendAccentPhrase(JPCommonLabel* label, JPCommonLabelWord* word, int acc, JPCommonLabelBreathGroup* breath) {
@@ -86,14 +77,8 @@ void appendAccentPhrase(JPCommonLabel* label, JPCommonLabelWord* word, int acc, 
     a.accent = acc;
     a.head = a.tail = word;
     a.up = breath;
-    a.prev = label->accent_tail;
-    if (label->accent_tail)
-        label->accent_tail->next = &a;
-    else
-        label->accent_head = &a;
-    label->accent_tail = &a;
-    if (!breath->head) breath->head = &a;
-    breath->tail = &a;
+    linkAtEnd(a, label->accent_head, label->accent_tail);
+    endParent(a, breath);
     word->up = &a;
 }
 
