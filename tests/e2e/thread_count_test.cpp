@@ -11,7 +11,7 @@
 
 namespace {
 
-// ThreadSanitizer's runtime keeps a background thread of its own from the start.
+// ThreadSanitizer's runtime starts a background thread of its own with the process's second thread.
 #if defined(__SANITIZE_THREAD__)
 constexpr int kRuntimeThreads = 1;
 #elif defined(__has_feature)
@@ -55,19 +55,21 @@ TEST(E2eThreadCount, OpeningAndSpeakingStartsOnlyTheVocoderWorkers) {
     ASSERT_GT(baseline, 0) << "needs /proc/self/task";
     // A pool started when the library is loaded (before main) is already there: the test's process
     // starts no thread of its own.
-    EXPECT_EQ(baseline, 1 + kRuntimeThreads) << "threads started when libttsengine.so was loaded";
+    EXPECT_EQ(baseline, 1) << "threads started when libttsengine.so was loaded";
+    // Once a voice has run its loader threads.
+    const int idle = baseline + kRuntimeThreads;
     int spoken = 0;
     for (const VoiceCase& c : kCases) {
         SCOPED_TRACE(c.voice);
         if (!e2e::missingVoice(c.voice).empty()) continue;
         void* h = e2e::openVoice(c.voice);
         ASSERT_NE(h, nullptr);
-        EXPECT_EQ(threadCount(), baseline + c.workers) << "after opening";
+        EXPECT_EQ(threadCount(), idle + c.workers) << "after opening";
         const std::vector<short> samples = e2e::samplesOf(h, *c.sentence);
         EXPECT_FALSE(samples.empty());
-        EXPECT_EQ(threadCount(), baseline + c.workers) << "after speaking";
+        EXPECT_EQ(threadCount(), idle + c.workers) << "after speaking";
         finalize(h);
-        EXPECT_EQ(threadCount(), baseline) << "after closing";
+        EXPECT_EQ(threadCount(), idle) << "after closing";
         ++spoken;
     }
     if (spoken == 0) GTEST_SKIP() << e2e::missingVoice("mandarin");
