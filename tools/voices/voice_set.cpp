@@ -4,10 +4,16 @@
 #include "front_model_builder.h"
 #include "mandarin_dictionary.h"
 #include "writers/byte_writer.h"
+#include "writers/container_writer.h"
 
 namespace tts::voices {
 
 namespace {
+
+bool setError(std::string* error, const std::string& what) {
+    if (error) *error = what;
+    return false;
+}
 
 bool save(const std::string& path, const std::vector<char>& bytes, std::string* error) {
     if (!bytes.empty() && tts::tools::writeFile(path, bytes)) return true;
@@ -15,9 +21,26 @@ bool save(const std::string& path, const std::vector<char>& bytes, std::string* 
     return false;
 }
 
+// The Mandarin voice of trained networks: the model data read from `path` in a container of its own.
+bool trainedMandarinVoice(const std::string& path, std::vector<char>& out, std::string* error) {
+    std::string data;
+    if (!readTextFile(path, data, error)) return false;
+    if (data.size() < 8) return setError(error, path + ": no neural model data");
+    tts::tools::ContainerParts parts;
+    parts.information = tts::tools::informationBlock(
+        "mandarin", "trained-mandarin", "1.0.0",
+        "neural voice trained from joined Mandarin syllable recordings (its weights are GPL-2.0 data)");
+    parts.modelType = 0;
+    parts.language = 'c';
+    parts.modelData.assign(data.begin(), data.end());
+    out = tts::tools::writeContainer(parts);
+    return !out.empty() || setError(error, path + ": the container cannot be written");
+}
+
 }  // namespace
 
-bool writeVoiceSet(const std::string& dictionaryPath, const std::string& dir, std::string* error) {
+bool writeVoiceSet(const std::string& dictionaryPath, const std::string& dir, std::string* error,
+                   const std::string& mandarinWeights) {
     MandarinDictionary dict;
     if (!readMandarinDictionary(dictionaryPath, dict, error)) return false;
     std::vector<char> front;
@@ -25,7 +48,9 @@ bool writeVoiceSet(const std::string& dictionaryPath, const std::string& dir, st
     // Every voice whose front end is the Mandarin driver reads the whole front model, English ones too.
     for (const char* name : {"mandarin.front", "english.front", "english-hmm.front"})
         if (!save(dir + "/" + name, front, error)) return false;
-    return save(dir + "/mandarin.acoustic", buildNeuralVoice('c'), error) &&
+    std::vector<char> mandarin = buildNeuralVoice('c');
+    if (!mandarinWeights.empty() && !trainedMandarinVoice(mandarinWeights, mandarin, error)) return false;
+    return save(dir + "/mandarin.acoustic", mandarin, error) &&
            save(dir + "/english.acoustic", buildNeuralVoice('e'), error) &&
            save(dir + "/japanese.acoustic", buildNeuralVoice('j'), error) &&
            save(dir + "/korean.acoustic", buildNeuralVoice('k'), error);

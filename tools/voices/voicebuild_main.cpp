@@ -11,11 +11,12 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ttsengine-voicebuild DICTIONARY OUTDIR\n"
+    "usage: ttsengine-voicebuild DICTIONARY OUTDIR [MANDARIN_WEIGHTS]\n"
     "       ttsengine-voicebuild --korean-predictor OUT\n"
     "  DICTIONARY: the Mandarin dictionary (tools/voices/data/mandarin_dict.txt.zst)\n"
     "  writes mandarin.front, mandarin.acoustic, english.front, english.acoustic, english-hmm.front,\n"
-    "  japanese.acoustic and korean.acoustic into the existing directory OUTDIR\n"
+    "  japanese.acoustic and korean.acoustic into the existing directory OUTDIR; with MANDARIN_WEIGHTS\n"
+    "  (trained neural model data, plain or zstd) the Mandarin voice takes those networks\n"
     "  --korean-predictor: writes the hand-set break predictor of the Korean front model into OUT\n";
 
 }  // namespace
@@ -33,8 +34,8 @@ int main(int argc, char** argv) {
             return 2;
         }
     }
-    if (argc != 3) {
-        std::cerr << "ttsengine-voicebuild: two arguments are needed\n" << kUsage;
+    if (argc != 3 && !(argc == 4 && first != "--korean-predictor")) {
+        std::cerr << "ttsengine-voicebuild: two arguments (three with trained Mandarin weights) are needed\n" << kUsage;
         return 2;
     }
     if (first == "--korean-predictor") {
@@ -46,7 +47,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     std::string error;
-    if (!tts::voices::writeVoiceSet(argv[1], argv[2], &error)) {
+    if (!tts::voices::writeVoiceSet(argv[1], argv[2], &error, argc == 4 ? argv[3] : "")) {
         std::cerr << "ttsengine-voicebuild: " << error << "\n";
         return 1;
     }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -10,6 +11,7 @@
 #include "front/interface/interface.h"
 #include "front_model_builder.h"
 #include "mandarin_dictionary.h"
+#include "voice_set.h"
 #include "writers/byte_writer.h"
 
 namespace {
@@ -185,6 +187,26 @@ TEST(BuiltVoices, MandarinSentenceGetsTheDictionarysReadingsAndPhrases) {
         if (seen == 6) insideWord = x.break_level;   // 银
     }
     EXPECT_GT(beforeComma, insideWord);
+}
+
+
+TEST(VoiceBuilder, TrainedMandarinWeightsReplaceTheSeededNetworks) {
+    const std::string weights = std::string(TTS_SOURCE_DIR) + "/tools/train/weights/mandarin/model.data.zst";
+    std::string data, error;
+    if (!tts::voices::readTextFile(weights, data, &error)) GTEST_SKIP() << "no trained weights: " << error;
+    const std::string dir = testing::TempDir() + "voiceset_trained";
+    std::filesystem::create_directories(dir);
+    ASSERT_TRUE(tts::voices::writeVoiceSet(TTS_MANDARIN_DICT, dir, &error, weights)) << error;
+    std::vector<char> acoustic;
+    ASSERT_TRUE(tts::tools::readFile(dir + "/mandarin.acoustic", acoustic));
+    const std::string bytes(acoustic.begin(), acoustic.end());
+    EXPECT_NE(bytes.find("\"id\":\"trained-mandarin\""), std::string::npos);
+    ASSERT_GE(bytes.size(), data.size());
+    EXPECT_EQ(bytes.substr(bytes.size() - data.size()), data) << "the model data is the weights file's";
+    // A missing weights file fails the whole set, naming the file.
+    EXPECT_FALSE(tts::voices::writeVoiceSet(TTS_MANDARIN_DICT, dir, &error, dir + "/missing.zst"));
+    EXPECT_NE(error.find("missing.zst"), std::string::npos) << error;
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace
