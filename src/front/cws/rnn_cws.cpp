@@ -70,11 +70,18 @@ bool isBlank(const std::string& ch) { return ch == " " || ch == "\t" || ch == "\
 
 uint8_t charCount(const std::string& s) { return static_cast<uint8_t>(tiny_utf8::tiny_utf8_len(s.c_str())); }
 
-// Largest value stored in a trie (the values of its leaf units), -1 for an empty trie.
-int64_t maxValue(const tts::DartsImage& trie) {
+// Largest value stored in the trie image at the cursor (the values of its leaf units), read where the
+// units lie; -1 for an image without units. The cursor is a copy: the trie's own load reads the block.
+int64_t maxImageValue(tts::Cursor image) {
+    const uint32_t byteCount = image.u32();
+    tts::Cursor units(image.bytes(byteCount));
+    if (!image.ok()) return -1;
     int64_t best = -1;
-    for (const auto& u : trie.units())
-        if (u.first < 0) best = std::max<int64_t>(best, -static_cast<int64_t>(u.first) - 1);
+    for (size_t i = 0, n = byteCount / 8; i < n; ++i) {
+        const int32_t base = units.i32();
+        units.u32();  // check
+        if (base < 0) best = std::max<int64_t>(best, -static_cast<int64_t>(base) - 1);
+    }
     return best;
 }
 
@@ -124,7 +131,11 @@ bool cws_model::read(tts::Cursor& c) {
     for (Eigen::Index k = 0; k < D; ++k) output_bias_(k) = c.f32();
     forward_cell_ = std::make_unique<core_rnn_cell::GRUCell>(c, H, C);
     backward_cell_ = std::make_unique<core_rnn_cell::GRUCell>(c, H, C);
-    if (!c.ok() || !vocab_trie_.load(c) || !lexicon_trie_.load(c)) return false;
+    if (!c.ok()) return false;
+    const int64_t vocabMax = maxImageValue(c);
+    if (!vocab_trie_.load(c)) return false;
+    const int64_t lexiconMax = maxImageValue(c);
+    if (!lexicon_trie_.load(c)) return false;
     const uint32_t N3 = c.u32();
     if (!c.ok() || static_cast<uint64_t>(N3) * 2 > c.remaining()) return false;
     lexicon_entries_.resize(N3);
@@ -134,8 +145,8 @@ bool cws_model::read(tts::Cursor& c) {
         if (e.length < 1 || e.tag >= kPosTagCount) return false;
     }
     if (!c.ok()) return false;
-    if (maxValue(vocab_trie_) >= static_cast<int64_t>(V)) return false;
-    if (maxValue(lexicon_trie_) >= static_cast<int64_t>(N3)) return false;
+    if (vocabMax >= static_cast<int64_t>(V)) return false;
+    if (lexiconMax >= static_cast<int64_t>(N3)) return false;
     vocab_rows_ = V;
     embedding_size_ = C;
     class_count_ = D;
