@@ -51,8 +51,15 @@ LICENCES = {
     "manpages-zh": "GFDL-1.2+ (a few pages GPL-2)",
     "fortunes-zh": "GPL-3+",
 }
-COMMON_LICENCES = {"COPYING-MPL-2.0": "MPL-2.0", "COPYING-GPL-2": "GPL-2", "COPYING-GPL-3": "GPL-3",
-                   "COPYING-GFDL-1.2": "GFDL-1.2"}
+COMMON_LICENCES = {"COPYING-MPL-2.0": "MPL-2.0", "COPYING-GPL-2": "GPL-2", "COPYING-GPL-3": "GPL-3"}
+# Licences named by a pointer to their full text instead of a copy of it.
+REFERENCED_LICENCES = {
+    "COPYING-GFDL-1.2": (
+        "The manual pages of manpages-zh in this corpus are licensed under the GNU Free Documentation\n"
+        "License, Version 1.2 (a few pages under the GNU General Public License, version 2; see COPYING-GPL-2).\n"
+        "Its full text is /usr/share/common-licenses/GFDL-1.2 on Debian systems (package base-files) and\n"
+        "https://www.gnu.org/licenses/old-licenses/fdl-1.2.txt.\n"),
+}
 
 P_RE = re.compile(r"<p\b[^>]*>(.*?)(?=</p>|<p\b|</div>|<div\b|<h\d|</td>|</li>)", re.S | re.I)
 TAG_RE = re.compile(r"<[^>]*>")
@@ -258,6 +265,7 @@ def render(tree):
             raise MissingSource(path + " (Debian package base-files)")
         with open(path, encoding="utf-8") as f:
             files[name] = f.read()
+    files.update(REFERENCED_LICENCES)
     return dict(files, **{
         "train.txt.zst": "".join(s + "\n" for s in train),
         "heldout.txt.zst": "".join(s + "\n" for s in held),
