@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 #include <string_view>
@@ -46,6 +47,30 @@ std::vector<std::string_view> fields(std::string_view line) {
         if (at == std::string_view::npos) return out;
         from = at + 1;
     }
+}
+
+using Fields = std::vector<std::string_view>;
+using LineFail = std::function<bool(const std::string&)>;
+
+// Calls `onLine` with the blank-separated fields of every line of a trained model's text that is neither
+// empty nor a comment, and with a failure helper that names the model and the line; stops at the first
+// line for which `onLine` returns false, and returns false then.
+bool forEachModelLine(std::string_view text, const char* model, std::string* error,
+                      const std::function<bool(const Fields&, const LineFail&)>& onLine) {
+    size_t lineNo = 0, from = 0;
+    const LineFail fail = [&](const std::string& why) {
+        return setError(error, std::string(model) + " line " + std::to_string(lineNo) + ": " + why);
+    };
+    while (from < text.size()) {
+        size_t end = text.find('\n', from);
+        if (end == std::string_view::npos) end = text.size();
+        const std::string_view line = text.substr(from, end - from);
+        from = end + 1;
+        ++lineNo;
+        if (line.empty() || line[0] == '#') continue;
+        if (!onLine(fields(line), fail)) return false;
+    }
+    return true;
 }
 
 bool toLong(std::string_view s, long& v) {
@@ -199,16 +224,7 @@ bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& b, std::
     long V = -1, C = -1, H = -1, D = -1;
     std::set<long> codeRows;
     std::set<std::string> units, words;
-    size_t lineNo = 0, from = 0;
-    auto fail = [&](const std::string& why) { return setError(error, "segmenter line " + std::to_string(lineNo) + ": " + why); };
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(from, end - from);
-        from = end + 1;
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string_view> f = fields(line);
+    const bool read = forEachModelLine(text, "segmenter", error, [&](const Fields& f, const LineFail& fail) {
         const std::string_view kind = f[0];
         const bool sized = V > 0;
         if (kind == "dims") {
@@ -265,7 +281,9 @@ bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& b, std::
         } else {
             return fail("unknown line " + std::string(kind));
         }
-    }
+        return true;
+    });
+    if (!read) return false;
     if (V < 0) return setError(error, "segmenter: no dimensions");
     if (b.scale.empty() || b.offset.empty() || b.outputWeights.empty() || b.outputBias.empty() ||
         b.forwardCell.empty() || b.backwardCell.empty())
@@ -281,18 +299,7 @@ bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::str
     out.clear();
     std::map<std::string, size_t> byChar;
     std::vector<std::map<std::string, size_t>> featureIndex;  // per blob: feature text -> entry
-    size_t lineNo = 0, from = 0;
-    auto fail = [&](const std::string& why) {
-        return setError(error, "polyphone line " + std::to_string(lineNo) + ": " + why);
-    };
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(from, end - from);
-        from = end + 1;
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string_view> f = fields(line);
+    const bool read = forEachModelLine(text, "polyphone", error, [&](const Fields& f, const LineFail& fail) {
         if (f[0] == "classes") {
             if (f.size() < 4 || f[1].empty() || f[1].size() > 20) return fail("bad classes");
             if (f.size() - 2 > 127) return fail("more than 127 classes");
@@ -331,7 +338,9 @@ bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::str
         } else {
             return fail("unknown line " + std::string(f[0]));
         }
-    }
+        return true;
+    });
+    if (!read) return false;
     return true;
 }
 
@@ -339,18 +348,7 @@ bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, s
     out = {};
     std::set<std::string> seen;
     bool transitions = false;
-    size_t lineNo = 0, from = 0;
-    auto fail = [&](const std::string& why) {
-        return setError(error, "phrasing line " + std::to_string(lineNo) + ": " + why);
-    };
-    while (from < text.size()) {
-        size_t end = text.find('\n', from);
-        if (end == std::string_view::npos) end = text.size();
-        const std::string_view line = text.substr(from, end - from);
-        from = end + 1;
-        ++lineNo;
-        if (line.empty() || line[0] == '#') continue;
-        const std::vector<std::string_view> f = fields(line);
+    const bool read = forEachModelLine(text, "phrasing", error, [&](const Fields& f, const LineFail& fail) {
         const size_t Y = out.classes.size();
         if (f[0] == "classes") {
             if (Y != 0 || f.size() < 3 || f.size() > 17) return fail("bad classes");
@@ -379,7 +377,9 @@ bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, s
         } else {
             return fail("unknown line " + std::string(f[0]));
         }
-    }
+        return true;
+    });
+    if (!read) return false;
     if (out.classes.empty() || out.templates.empty() || !transitions)
         return setError(error, "phrasing: classes, templates or transitions missing");
     return true;
