@@ -13,6 +13,7 @@
 // as float32 .npy arrays. Input it cannot take is one line on standard error, status 1, and no file.
 #include "feature_rows.h"
 #include "npy_file.h"
+#include "writers/byte_writer.h"
 
 #include <unistd.h>
 
@@ -56,40 +57,6 @@ bool readWhole(const std::string& path, std::string& out) {
     size_t n = 0;
     while ((n = std::fread(buf, 1, sizeof buf, f.get())) > 0) out.append(buf, n);
     return !std::ferror(f.get());
-}
-
-bool writeWhole(const std::string& path, const std::string& bytes) {
-    std::unique_ptr<std::FILE, FileCloser> f(std::fopen(path.c_str(), "wb"));
-    if (!f) return false;
-    const bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f.get()) == bytes.size();
-    return std::fclose(f.release()) == 0 && ok;
-}
-
-// Writes every file under a temporary name first and renames them only when all were written, so that
-// a failure leaves none of them behind.
-bool writeAll(const std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
-    std::vector<std::string> written;
-    bool ok = true;
-    for (const auto& [path, bytes] : files) {
-        const std::string tmp = path + ".tmp";
-        if (!writeWhole(tmp, bytes)) {
-            error = "cannot write " + path;
-            std::remove(tmp.c_str());
-            ok = false;
-            break;
-        }
-        written.push_back(tmp);
-    }
-    for (size_t i = 0; ok && i < written.size(); ++i) {
-        if (std::rename(written[i].c_str(), files[i].first.c_str()) != 0) {
-            error = "cannot write " + files[i].first;
-            ok = false;
-        }
-    }
-    if (!ok) {
-        for (const std::string& tmp : written) std::remove(tmp.c_str());
-    }
-    return ok;
 }
 
 // While it lives, what the library writes to standard error goes to standard output, so that the
@@ -201,7 +168,7 @@ int run(int argc, char** argv) {
         files.emplace_back(prefix + ".aco.npy", tts::features::npyBytes(rows.acoustic, static_cast<size_t>(rows.frames),
                                                                         q + tts::features::kPositionColumns));
     }
-    if (!writeAll(files, error)) return fail(error);
+    if (!tts::tools::writeAllOrNone(files, &error)) return fail(error);
     return 0;
 }
 

@@ -61,32 +61,6 @@ bool readArray(const std::string& path, tts::features::NpyArray& a, std::string&
     return true;
 }
 
-// Every file first under a temporary name; renamed only when all were written.
-bool writeAll(const std::vector<std::pair<std::string, std::string>>& files, std::string& error) {
-    std::vector<std::string> done;
-    for (const auto& [path, bytes] : files) {
-        const std::string tmp = path + ".tmp";
-        std::ofstream out(tmp, std::ios::binary);
-        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-        out.close();
-        if (!out) {
-            std::remove(tmp.c_str());
-            for (const std::string& t : done) std::remove(t.c_str());
-            error = "cannot write " + path;
-            return false;
-        }
-        done.push_back(tmp);
-    }
-    for (size_t i = 0; i < files.size(); ++i) {
-        if (std::rename(done[i].c_str(), files[i].first.c_str()) != 0) {
-            for (size_t k = i; k < done.size(); ++k) std::remove(done[k].c_str());
-            error = "cannot write " + files[i].first;
-            return false;
-        }
-    }
-    return true;
-}
-
 // Runs `rows` rows of `width` floats through the network in blocks; `outDim` floats per row come back.
 std::vector<float> runBlocks(tts::NeuralNetwork& net, const std::vector<float>& rows, size_t count, size_t width,
                              size_t outDim) {
@@ -126,9 +100,9 @@ int runModel(const std::string& modelPath, char language, const std::string& dur
     const size_t frameDim = static_cast<size_t>(nets->acousticOutputDim());
     const std::vector<float> d = runBlocks(nets->durationNet(), dur.values, dur.rows, q, 6);
     const std::vector<float> a = runBlocks(nets->acousticNet(), aco.values, aco.rows, q + 11, frameDim);
-    if (!writeAll({{prefix + ".dur.npy", tts::features::npyBytes(d, dur.rows, 6)},
-                   {prefix + ".aco.npy", tts::features::npyBytes(a, aco.rows, frameDim)}},
-                  error))
+    if (!tts::tools::writeAllOrNone({{prefix + ".dur.npy", tts::features::npyBytes(d, dur.rows, 6)},
+                                      {prefix + ".aco.npy", tts::features::npyBytes(a, aco.rows, frameDim)}},
+                                     &error))
         return fail(error);
     return 0;
 }
@@ -171,7 +145,7 @@ int run(int argc, char** argv) {
     const std::vector<char> container = tts::tools::writeContainer(parts);
     std::vector<std::pair<std::string, std::string>> files{{out, std::string(container.begin(), container.end())}};
     if (!modelData.empty()) files.emplace_back(modelData, parts.modelData);
-    if (!writeAll(files, error)) return fail(error);
+    if (!tts::tools::writeAllOrNone(files, &error)) return fail(error);
     return 0;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace tts::tools {
@@ -80,5 +81,9 @@ private:
 // Writes bytes to a file; false on any failure.
 bool writeFile(const std::string& path, const std::vector<char>& bytes);
 bool readFile(const std::string& path, std::vector<char>& bytes);
+
+// Writes every file or none: each to PATH.tmp first, renamed into place only when all were written; on
+// failure no temporary file is left and *error names the file that failed.
+bool writeAllOrNone(const std::vector<std::pair<std::string, std::string>>& files, std::string* error);
 
 }  // namespace tts::tools
