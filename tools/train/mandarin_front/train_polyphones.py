@@ -28,7 +28,6 @@ label TAB weight" (predicate: template "=" value, as the context generator write
 import argparse
 import collections
 import os
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -200,14 +199,10 @@ def main():
     ap.add_argument("--lr", type=float, default=0.1)
     ap.add_argument("--smoke", action="store_true")
     args = ap.parse_args()
-    if shutil.which("zstd") is None:
-        print("skipped: missing the zstd command (Debian package zstd)")
-        return 77
-    try:
-        import numpy as np
-    except ImportError:
-        print("skipped: missing python3-numpy (Debian package)")
-        return 77
+    missing = zh_data.missing_prerequisites(args.smoke, torch=False)
+    if missing is not None:
+        return missing
+    import numpy as np
     tmp = None
     if args.smoke:
         tmp = tempfile.TemporaryDirectory()

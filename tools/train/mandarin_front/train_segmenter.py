@@ -43,7 +43,6 @@ import argparse
 import collections
 import os
 import random
-import shutil
 import subprocess
 import sys
 import tempfile
@@ -501,15 +500,9 @@ def main():
     ap.add_argument("--smoke", action="store_true")
     ap.add_argument("--evaluate", metavar="FILE", help="measure a trained file again and rewrite its figures")
     args = ap.parse_args()
-    if shutil.which("zstd") is None:
-        print("skipped: missing the zstd command (Debian package zstd)")
-        return 77
-    try:
-        import torch  # noqa: F401
-        import numpy  # noqa: F401
-    except ImportError:
-        print("skipped: missing python3-torch / python3-numpy (Debian packages)")
-        return 77 if args.smoke else 1
+    missing = zh_data.missing_prerequisites(args.smoke)
+    if missing is not None:
+        return missing
     if args.evaluate:
         reevaluate(args.evaluate, args)
         return 0

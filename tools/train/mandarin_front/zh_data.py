@@ -2,6 +2,7 @@
 segmenter's tag set and the mapping of the teacher's tags onto it."""
 import json
 import os
+import shutil
 import subprocess
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -81,3 +82,21 @@ def boundary_f1(gold_spans, got_spans):
     p = hit / len(got) if got else 1.0
     r = hit / len(gold) if gold else 1.0
     return p, r, (2 * p * r / (p + r) if p + r else 0.0)
+
+
+def missing_prerequisites(smoke, torch=True):
+    """The exit status of a trainer that cannot run here (77: skipped), or None when it can."""
+    if shutil.which("zstd") is None:
+        print("skipped: missing the zstd command (Debian package zstd)")
+        return 77
+    try:
+        if torch:
+            import torch as _torch  # noqa: F401
+        import numpy as _numpy  # noqa: F401
+    except ImportError:
+        if not torch:
+            print("skipped: missing python3-numpy (Debian package)")
+            return 77
+        print("skipped: missing python3-torch / python3-numpy (Debian packages)")
+        return 77 if smoke else 1
+    return None
