@@ -41,6 +41,9 @@ import subprocess
 import sys
 import tempfile
 
+sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
+import committed_files  # noqa: E402  (tools/gen/committed_files.py)
+
 HERE = os.path.dirname(os.path.abspath(__file__))
 OUT_DIR = os.path.join(HERE, "data")
 GENERATOR = "tools/gen/zh_corpus/gen_zh_corpus.py"
@@ -288,9 +291,15 @@ def unpack_packages(tmp):
     return tree
 
 
-def decompress(path):
-    r = subprocess.run(["zstd", "-q", "-d", "-c", path], stdout=subprocess.PIPE, check=True)
-    return r.stdout.decode("utf-8")
+def read_back(name, data):
+    """A committed file's UTF-8 text bytes: .zst files are kept compressed."""
+    if not name.endswith(".zst"):
+        return data
+    return subprocess.run(["zstd", "-q", "-d", "-c"], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def store(name, data):
+    return zstd_bytes(data.decode("utf-8")) if name.endswith(".zst") else data
 
 
 def main():
@@ -309,26 +318,9 @@ def main():
         print("skipped: missing %s" % e)
         return 77 if check else 1
     if check:
-        differ = []
-        for name, text in sorted(files.items()):
-            path = os.path.join(OUT_DIR, name)
-            if not os.path.isfile(path):
-                differ.append(name)
-            elif name.endswith(".zst"):
-                if decompress(path) != text:
-                    differ.append(name)
-            elif open(path, "rb").read() != text.encode("utf-8"):
-                differ.append(name)
-        if differ:
-            print("differs from the committed files: " + ", ".join(differ))
-            return 1
-        print("committed corpus matches its sources")
-        return 0
-    os.makedirs(OUT_DIR, exist_ok=True)
-    for name, text in sorted(files.items()):
-        data = zstd_bytes(text) if name.endswith(".zst") else text.encode("utf-8")
-        with open(os.path.join(OUT_DIR, name), "wb") as f:
-            f.write(data)
+        return committed_files.check(OUT_DIR, files, "differs from the committed files",
+                                     "committed corpus matches its sources", read_back=read_back)
+    committed_files.write(OUT_DIR, files, store=store)
     print(files["SOURCES.md"])
     return 0
 
