@@ -11,34 +11,32 @@
 namespace {
 
 constexpr const char* kUsage =
-    "usage: ttsengine-voicebuild DICTIONARY OUTDIR [MANDARIN_WEIGHTS]\n"
+    "usage: ttsengine-voicebuild DICTIONARY OUTDIR [--mandarin FILE] [--english FILE] [--japanese FILE]\n"
     "       ttsengine-voicebuild --korean-predictor OUT\n"
     "  DICTIONARY: the Mandarin dictionary (tools/voices/data/mandarin_dict.txt.zst)\n"
     "  writes mandarin.front, mandarin.acoustic, english.front, english.acoustic, english-hmm.front,\n"
-    "  japanese.acoustic and korean.acoustic into the existing directory OUTDIR; with MANDARIN_WEIGHTS\n"
-    "  (trained neural model data, plain or zstd) the Mandarin voice takes those networks\n"
+    "  japanese.acoustic and korean.acoustic into the existing directory OUTDIR; --mandarin, --english and\n"
+    "  --japanese name trained neural model data (plain or zstd) for that voice's networks (an empty FILE\n"
+    "  keeps the seeded networks)\n"
     "  --korean-predictor: writes the hand-set break predictor of the Korean front model into OUT\n";
+
+int usageError(const std::string& what) {
+    std::cerr << "ttsengine-voicebuild: " << what << "\n" << kUsage;
+    return 2;
+}
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    const std::string first = argc > 1 ? argv[1] : "";
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         if (a == "-h" || a == "--help") {
             std::cout << kUsage;
             return 0;
         }
-        if (!a.empty() && a[0] == '-' && !(i == 1 && a == "--korean-predictor")) {
-            std::cerr << "ttsengine-voicebuild: unknown option " << a << "\n" << kUsage;
-            return 2;
-        }
     }
-    if (argc != 3 && !(argc == 4 && first != "--korean-predictor")) {
-        std::cerr << "ttsengine-voicebuild: two arguments (three with trained Mandarin weights) are needed\n" << kUsage;
-        return 2;
-    }
-    if (first == "--korean-predictor") {
+    if (argc > 1 && std::string(argv[1]) == "--korean-predictor") {
+        if (argc != 3) return usageError("--korean-predictor takes one file");
         const std::vector<char> part = tts::tools::write_gru_model(tts::tools::handset_gru_weights());
         if (part.empty() || !tts::tools::writeFile(argv[2], part)) {
             std::cerr << "ttsengine-voicebuild: cannot write " << argv[2] << "\n";
@@ -46,8 +44,26 @@ int main(int argc, char** argv) {
         }
         return 0;
     }
+    std::vector<std::string> positional;
+    tts::voices::TrainedWeights weights;
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        std::string* into = a == "--mandarin" ? &weights.mandarin
+                            : a == "--english" ? &weights.english
+                            : a == "--japanese" ? &weights.japanese
+                                                : nullptr;
+        if (into) {
+            if (i + 1 >= argc) return usageError(a + " needs a file");
+            *into = argv[++i];
+        } else if (!a.empty() && a[0] == '-') {
+            return usageError("unknown option " + a);
+        } else {
+            positional.push_back(a);
+        }
+    }
+    if (positional.size() != 2) return usageError("a dictionary and an output directory are needed");
     std::string error;
-    if (!tts::voices::writeVoiceSet(argv[1], argv[2], &error, argc == 4 ? argv[3] : "")) {
+    if (!tts::voices::writeVoiceSet(positional[0], positional[1], &error, weights)) {
         std::cerr << "ttsengine-voicebuild: " << error << "\n";
         return 1;
     }

@@ -196,7 +196,7 @@ TEST(VoiceBuilder, TrainedMandarinWeightsReplaceTheSeededNetworks) {
     if (!tts::voices::readTextFile(weights, data, &error)) GTEST_SKIP() << "no trained weights: " << error;
     const std::string dir = testing::TempDir() + "voiceset_trained";
     std::filesystem::create_directories(dir);
-    ASSERT_TRUE(tts::voices::writeVoiceSet(TTS_MANDARIN_DICT, dir, &error, weights)) << error;
+    ASSERT_TRUE(tts::voices::writeVoiceSet(TTS_MANDARIN_DICT, dir, &error, {weights, "", ""})) << error;
     std::vector<char> acoustic;
     ASSERT_TRUE(tts::tools::readFile(dir + "/mandarin.acoustic", acoustic));
     const std::string bytes(acoustic.begin(), acoustic.end());
@@ -204,7 +204,7 @@ TEST(VoiceBuilder, TrainedMandarinWeightsReplaceTheSeededNetworks) {
     ASSERT_GE(bytes.size(), data.size());
     EXPECT_EQ(bytes.substr(bytes.size() - data.size()), data) << "the model data is the weights file's";
     // A missing weights file fails the whole set, naming the file.
-    EXPECT_FALSE(tts::voices::writeVoiceSet(TTS_MANDARIN_DICT, dir, &error, dir + "/missing.zst"));
+    EXPECT_FALSE(tts::voices::writeVoiceSet(TTS_MANDARIN_DICT, dir, &error, {"", dir + "/missing.zst", ""}));
     EXPECT_NE(error.find("missing.zst"), std::string::npos) << error;
     std::filesystem::remove_all(dir);
 }
