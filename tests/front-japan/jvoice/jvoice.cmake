@@ -1,2 +1,8 @@
 # The Japanese neural voice's training data: the committed sentence corpus against its Debian source.
 tts_add_generator_check(jvoice_corpus_generator tools/train/teacher/japanese/gen_ja_corpus.py)
+# The neural voice's measures: state frames from the duration network's rows as the engine makes them.
+if(TTS_BUILD_TESTS AND TTS_PYTHON3)
+  add_test(NAME jvoice_measure_self_test
+    COMMAND ${TTS_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/train/teacher/japanese/measure_japanese.py --self-test)
+  set_tests_properties(jvoice_measure_self_test PROPERTIES LABELS unit TIMEOUT 60)
+endif()
