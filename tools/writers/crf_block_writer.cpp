@@ -5,16 +5,60 @@
 namespace tts::tools {
 namespace {
 
+// Units not yet used, in increasing order, form a doubly linked list, so that the search for a base
+// visits only positions where the first child could go instead of every base from 1.
 struct Builder {
+    static constexpr size_t kNone = static_cast<size_t>(-1);
+
     std::vector<std::pair<int32_t, uint32_t>> units;
     std::vector<bool> used;
     std::vector<bool> baseTaken;  // two nodes never share a base, or one could step into the other's children
+    std::vector<size_t> nextFree, prevFree;
+    size_t firstFree = kNone, lastFree = kNone;
 
     void ensure(size_t n) {
-        if (units.size() < n) {
-            units.resize(n, {0, 0});
-            used.resize(n, false);
-            baseTaken.resize(n, false);
+        const size_t old = units.size();
+        if (old >= n) return;
+        units.resize(n, {0, 0});
+        used.resize(n, false);
+        baseTaken.resize(n, false);
+        nextFree.resize(n, kNone);
+        prevFree.resize(n, kNone);
+        for (size_t i = old; i < n; ++i) {
+            prevFree[i] = lastFree;
+            if (lastFree == kNone)
+                firstFree = i;
+            else
+                nextFree[lastFree] = i;
+            lastFree = i;
+        }
+    }
+
+    void take(size_t at) {
+        used[at] = true;
+        const size_t p = prevFree[at], n = nextFree[at];
+        (p == kNone ? firstFree : nextFree[p]) = n;
+        (n == kNone ? lastFree : prevFree[n]) = p;
+    }
+
+    // The smallest base b >= 1 that no node has taken and whose child units are all free. The unit of
+    // the first (smallest) child code is free for every such b, so only free units are visited.
+    size_t findBase(const std::vector<std::pair<int, std::pair<size_t, size_t>>>& children) {
+        const size_t first = static_cast<size_t>(children.front().first);
+        for (size_t at = firstFree;; at = nextFree[at]) {
+            if (at == kNone) {
+                const size_t tail = units.size();
+                ensure(tail + 259);
+                at = tail;
+            }
+            if (at < first + 1) continue;
+            const size_t b = at - first;
+            ensure(b + 258);
+            if (baseTaken[b]) continue;
+            bool fits = true;
+            for (size_t i = 1; i < children.size() && fits; ++i)
+                fits = !used[b + static_cast<size_t>(children[i].first)];
+            if (fits) return b;
         }
     }
 
@@ -34,22 +78,12 @@ struct Builder {
             children.push_back({code, {i, j}});
             i = j;
         }
-        size_t b = 1;
-        for (;; ++b) {
-            ensure(b + 258);
-            bool fits = !baseTaken[b];
-            for (const auto& ch : children)
-                if (used[b + static_cast<size_t>(ch.first)]) {
-                    fits = false;
-                    break;
-                }
-            if (fits) break;
-        }
+        const size_t b = findBase(children);
         units[node].first = static_cast<int32_t>(b);
         baseTaken[b] = true;
         for (const auto& ch : children) {
             const size_t at = b + static_cast<size_t>(ch.first);
-            used[at] = true;
+            take(at);
             units[at].second = static_cast<uint32_t>(b);
         }
         for (const auto& ch : children) {
@@ -68,7 +102,7 @@ std::vector<std::pair<int32_t, uint32_t>> buildCrfDoubleArray(std::vector<std::p
     std::sort(keys.begin(), keys.end());
     Builder b;
     b.ensure(1);
-    b.used[0] = true;
+    b.take(0);
     if (!keys.empty()) b.place(keys, 0, keys.size(), 0, 0);
     // Drop unused units at the end.
     size_t last = b.units.size();
