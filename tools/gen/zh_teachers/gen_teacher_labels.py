@@ -6,14 +6,17 @@ code goes into the project):
 
   nodejieba 3.5.8    segmentation with part-of-speech tags, and its dictionary of words with
                      frequencies and tags (submodules/cppjieba/dict/jieba.dict.utf8)
-  pinyin-pro 3.29.5  readings in context (numbered pinyin, without tone sandhi)
+  pinyin-pro 3.29.5  readings in context (numbered pinyin, without and with its tone changes of
+                     一 and 不)
 
 Input: tools/gen/zh_corpus/data/{train,heldout}.txt.zst (tools/gen/zh_corpus/gen_zh_corpus.py).
 Outputs (committed, tools/gen/zh_teachers/data/, each one zstd frame):
 
   train.jsonl.zst, heldout.jsonl.zst  one JSON object per sentence: "s" the sentence, "w" the
         segmenter's [word, tag] pairs, "p" one syllable per character ("" where the reading teacher
-        gives none, the neutral tone as 5), or null when its items do not line up with the characters
+        gives none, the neutral tone as 5), or null when its items do not line up with the characters;
+        "q", only where it differs from "p", the same readings with the reading teacher's tone changes
+        of 一 and 不 (so 一个 yi2 ge4, 不是 bu2 shi4)
   lexicon.tsv.zst  the segmenting teacher's dictionary: word TAB frequency TAB tag, in its order
 
   --npm DIR  use the packages already installed in DIR/node_modules instead of installing them
