@@ -5,8 +5,9 @@
                         [--json OUT]
     measure_japanese.py --self-test
 
-DIR holds held-out teacher utterances (utt.lab, utt.dur, utt.frames.npy, utt.dur.npy, utt.aco.npy: the
-HMM voice's durations and frames on our labels). The voice's networks run as the engine runs them
+DIR holds held-out teacher utterances as tools/train/teacher/teacher.py writes them (utt.lab, utt.dur,
+utt.frames.npy, utt.dur.npy and utt.pos.npy, or the whole acoustic rows utt.aco.npy: the HMM voice's
+durations and frames on our labels). The voice's networks run as the engine runs them
 (ttsengine-netexport --run):
   - on the teacher's durations: mel-cepstral distortion (c1..c40, frames where the teacher is not
     silent), F0 RMSE in cents on the frames voiced in both, voicing agreement;
@@ -29,6 +30,8 @@ import tempfile
 
 import numpy as np
 
+# The engine's tools run many times faster with one BLAS thread on this shared machine.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "train"))
@@ -75,15 +78,26 @@ def run_net(tool, model_data, dur_rows, aco_rows, prefix):
     return np.load(prefix + ".dur.npy"), np.load(prefix + ".aco.npy")
 
 
-def float32_copy(src, dst):
-    np.save(dst, np.asarray(np.load(src, mmap_mode="r"), dtype=np.float32))
-    return dst
+def rows(folder, durations, d):
+    """The utterance's duration and acoustic rows as float32 files for ttsengine-netexport: the acoustic
+    row of a frame is its label's duration row and the frame's 11 position columns."""
+    dur = np.asarray(np.load(os.path.join(folder, "utt.dur.npy")), dtype=np.float32)
+    whole = os.path.join(folder, "utt.aco.npy")
+    if os.path.isfile(whole):
+        aco = np.asarray(np.load(whole, mmap_mode="r"), dtype=np.float32)
+    else:
+        pos = np.load(os.path.join(folder, "utt.pos.npy")).astype(np.float32)
+        aco = np.concatenate([np.repeat(dur, durations.sum(axis=1), axis=0), pos], axis=1)
+    paths = os.path.join(d, "dur.npy"), os.path.join(d, "aco.npy")
+    np.save(paths[0], dur)
+    np.save(paths[1], aco)
+    return paths
 
 
 def measure(build, model_data, held):
     netexport = os.path.join(build, "tools", "train", "ttsengine-netexport")
     features = os.path.join(build, "tools", "features", "ttsengine-features")
-    folders = sorted(os.path.dirname(p) for p in glob.glob(os.path.join(held, "*", "utt.aco.npy")))
+    folders = sorted(os.path.dirname(p) for p in glob.glob(os.path.join(held, "*", "utt.frames.npy")))
     if not folders:
         raise SystemExit(f"measure_japanese.py: no utterances in {held}")
     mcds, cents, voicing, dur_err = [], [], [], []
@@ -93,8 +107,7 @@ def measure(build, model_data, held):
             labels = open(os.path.join(f, "utt.lab"), encoding="utf-8").read().splitlines()
             teacher_durs = np.loadtxt(os.path.join(f, "utt.dur"), dtype=int, ndmin=2)
             ref = np.load(os.path.join(f, "utt.frames.npy"))
-            dur_rows = float32_copy(os.path.join(f, "utt.dur.npy"), os.path.join(d, "dur.npy"))
-            aco_rows = float32_copy(os.path.join(f, "utt.aco.npy"), os.path.join(d, "aco.npy"))
+            dur_rows, aco_rows = rows(f, teacher_durs, d)
             qd, qa = run_net(netexport, model_data, dur_rows, aco_rows, os.path.join(d, "q"))
             m, c, v = measure_mandarin.figures(ref, qa)
             mcds.append(m)
