@@ -264,12 +264,19 @@ void BM_Int8Gemm(benchmark::State& state) {
     std::vector<int8_t> w(static_cast<size_t>(G) * K), x(static_cast<size_t>(M) * K);
     for (auto& v : w) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
     for (auto& v : x) v = static_cast<int8_t>(static_cast<int>(rng() % 255) - 127);
+    const int form = static_cast<int>(state.range(1));
     tts::kernels::PackedI8 p;
-    p.pack(w.data(), K, G, K, state.range(1) != 0);
+    p.pack(w.data(), K, G, K, form != 0);
     std::vector<int32_t> acc(static_cast<size_t>(M) * G);
+    std::vector<int16_t> xw(x.size());
     const double peak = measuredPeakGops();
     for (auto _ : state) {
-        tts::kernels::gemmI8(p, x.data(), K, M, acc.data(), G);
+        if (form == 2) {
+            tts::kernels::widenCodes(x.data(), M * K, xw.data());
+            tts::kernels::gemmI16(p, xw.data(), K, M, acc.data(), G);
+        } else {
+            tts::kernels::gemmI8(p, x.data(), K, M, acc.data(), G);
+        }
         benchmark::DoNotOptimize(acc[0]);
     }
     const double ops = 2.0 * M * K * G * static_cast<double>(state.iterations());
@@ -290,8 +297,9 @@ void BM_Int8Gemm(benchmark::State& state) {
     state.counters["sgemm_GFLOP/s"] = sgemmGflops;
     state.counters["vs_sgemm"] = benchmark::Counter(ops / 1e9 / sgemmGflops, benchmark::Counter::kIsRate);
 }
-// Args: rows, wide form (the one the LSTM layers use) or narrow.
-BENCHMARK(BM_Int8Gemm)->Args({32, 1})->Args({32, 0})->UseRealTime();
+// Args: rows, weight form: 0 narrow, 1 wide with 8-bit rows, 2 wide with the rows widened once per
+// block (the form the LSTM layers use; the widening is timed with the product).
+BENCHMARK(BM_Int8Gemm)->Args({32, 2})->Args({32, 1})->Args({32, 0})->UseRealTime();
 
 // The recurrent half of an LSTM 512 step: 512 codes times 2048 gate columns (1 MB of weights, more
 // than the second-level cache) with the gates formed in the output loop; Arg(1) runs three such

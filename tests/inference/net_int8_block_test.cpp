@@ -110,6 +110,50 @@ TEST(Int8Packed, ProductsEqualNaiveSums) {
     }
 }
 
+TEST(Int8Packed, WidenedRowProductEqualsNaiveSums) {
+    unsigned seed = 500;
+    for (const Shape& s : kShapes) {
+        SCOPED_TRACE(testing::Message() << "n " << s.n << " cols " << s.cols << " rows " << s.rows);
+        const long stride = s.n + 1;
+        std::vector<int8_t> w = randomCodes(static_cast<size_t>(s.cols) * stride, seed++, -128, 127);
+        w[0] = -128;
+        const std::vector<int8_t> x = randomCodes(static_cast<size_t>(s.rows) * s.n, seed++, -127, 127);
+        PackedI8 p;
+        ASSERT_TRUE(p.pack(w.data(), s.n, s.cols, stride, true));
+        const std::vector<int8_t> xp = paddedRows(x, s.n, s.rows, p.paddedN());
+        std::vector<int16_t> xw(xp.size(), 777);
+        tts::kernels::widenCodes(xp.data(), static_cast<int>(xp.size()), xw.data());
+        for (size_t i = 0; i < xp.size(); ++i) ASSERT_EQ(xw[i], xp[i]);
+        const long accStride = s.cols + 3;
+        using Gemm = void (*)(const PackedI8&, const int16_t*, long, int, int32_t*, long);
+        std::vector<Gemm> paths = {tts::kernels::gemmI16, tts::kernels::gemmI16Portable};
+        if (tts::kernels::hasAvx2()) paths.push_back(tts::kernels::gemmI16Avx2);
+        for (Gemm g : paths) {
+            // Every row count up to the given one: the tiles of three rows and their remainders.
+            for (int rows = 1; rows <= s.rows; ++rows) {
+                std::vector<int32_t> acc(static_cast<size_t>(rows) * accStride, 12345);
+                g(p, xw.data(), p.paddedN(), rows, acc.data(), accStride);
+                for (int r = 0; r < rows; ++r) {
+                    for (int j = 0; j < s.cols; ++j) {
+                        int32_t sum = 0;
+                        for (int i = 0; i < s.n; ++i) sum += int32_t(x[static_cast<size_t>(r) * s.n + i]) * w[j * stride + i];
+                        ASSERT_EQ(acc[static_cast<size_t>(r) * accStride + j], sum) << "rows " << rows << " row " << r << " col " << j;
+                    }
+                    for (long j = s.cols; j < accStride; ++j) ASSERT_EQ(acc[static_cast<size_t>(r) * accStride + j], 12345);
+                }
+            }
+        }
+    }
+    // Narrow weights are not taken: nothing is written.
+    const int8_t w1[2] = {1, 2};
+    PackedI8 narrow;
+    ASSERT_TRUE(narrow.pack(w1, 2, 1, 2));
+    const int16_t x1[32] = {3, 4};
+    int32_t acc1 = 99;
+    tts::kernels::gemmI16(narrow, x1, 32, 1, &acc1, 1);
+    EXPECT_EQ(acc1, 99);
+}
+
 TEST(Int8Packed, VectorCodingEqualsTheScalarForms) {
     const float inf = std::numeric_limits<float>::infinity(), nan = std::numeric_limits<float>::quiet_NaN();
     for (int n : {1, 15, 16, 31, 32, 33, 100, 512}) {

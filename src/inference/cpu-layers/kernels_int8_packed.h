@@ -66,6 +66,12 @@ private:
 // acc[r * accStride + j] = sum over i < n of x[r * xStride + i] * W_j[i], r < rows, j < cols (only
 // those are written). Each row of x holds paddedN codes.
 void gemmI8(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);
+// The same product on wide weights (pack(..., wide = true)) with rows of x already widened to 16 bits
+// (widenCodes), each holding paddedN codes: the block form, where the rows are widened once and read
+// by every panel. Does nothing when the weights are not wide.
+void gemmI16(const PackedI8& w, const int16_t* x, long xStride, int rows, int32_t* acc, long accStride);
+// wide[i] = codes[i] for i < n.
+void widenCodes(const int8_t* codes, int n, int16_t* wide);
 // One row: acc[j] for j < cols.
 void gemvI8(const PackedI8& w, const int8_t* x, int32_t* acc);
 // The recurrent product with its output loop: for j < cols,
@@ -83,6 +89,8 @@ float largestMagnitudeOf(const float* v, int n, float m);
 // The paths, for tests and benchmarks (the Avx2 forms only when hasAvx2()).
 void gemmI8Portable(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);
 void gemmI8Avx2(const PackedI8& w, const int8_t* x, long xStride, int rows, int32_t* acc, long accStride);
+void gemmI16Portable(const PackedI8& w, const int16_t* x, long xStride, int rows, int32_t* acc, long accStride);
+void gemmI16Avx2(const PackedI8& w, const int16_t* x, long xStride, int rows, int32_t* acc, long accStride);
 void gemvI8GatesPortable(const PackedI8& w, const int8_t* x, const int32_t* addend, float s,
                          const float* colScale, const float* bias, float* gates);
 void gemvI8GatesAvx2(const PackedI8& w, const int8_t* x, const int32_t* addend, float s, const float* colScale,

@@ -48,15 +48,15 @@ bool LstmCore::pack() {
         weightScales.size() != static_cast<size_t>(G()))
         return false;
     try {
-        // Both halves in the narrow form: the input half is also multiplied one step at a time when
-        // a step's output raises the scale, and then it streams from the outer caches like the
-        // recurrent half (measured: the wide form's faster block product does not make up for it).
-        if (!packedX.pack(weightsC.data(), in, G(), K()) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
+        // The input half wide for the block product; a step whose output raises the scale
+        // multiplies it one row at a time from the same layout (a few percent of steps).
+        if (!packedX.pack(weightsC.data(), in, G(), K(), true) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
             packedX.clear();
             packedH.clear();
             return false;
         }
         blockCodes.assign(rows * static_cast<size_t>(packedX.paddedN()), 0);
+        blockWide.assign(blockCodes.size(), 0);
         blockMax.assign(rows, 0.0f);
         blockAcc.assign(rows * static_cast<size_t>(G()), 0);
         stepCodes.assign(static_cast<size_t>(packedH.paddedN()) + static_cast<size_t>(packedX.paddedN()), 0);
@@ -81,7 +81,9 @@ void LstmCore::inputSums(int B, int T, int t0, int n) {
             blockMax[static_cast<size_t>(k)] = m;
             codesOf(x, in, 1.0f / scaleOf(m), blockCodes.data() + k * stride);
         }
-    gemmI8(packedX, blockCodes.data(), stride, B * n, blockAcc.data(), G());
+    const size_t codes = static_cast<size_t>(B) * static_cast<size_t>(n) * static_cast<size_t>(stride);
+    widenCodes(blockCodes.data(), static_cast<int>(codes), blockWide.data());
+    gemmI16(packedX, blockWide.data(), stride, B * n, blockAcc.data(), G());
 }
 
 void LstmCore::stepGates(long r, long k, const float* bias) {

@@ -19,12 +19,15 @@ struct LstmCore {
     std::vector<int8_t> inputC;         // K
 
     // The gate product split for the block road, laid out from weightsC once it is read and checked:
-    // the input columns (the first `in` codes of every gate column) and the recurrent ones (the last h).
+    // the input columns (the first `in` codes of every gate column, wide: the block product reads
+    // them from the first-level cache with rows widened once) and the recurrent ones (the last h,
+    // narrow: they stream from the outer caches every step).
     tts::kernels::PackedI8 packedX, packedH;
     // Input rows of up to kSubSteps steps of every batch row at a time (row b * n + i: step t0 + i of
     // batch row b), so that a long call needs no more than a block's worth of sums.
     static constexpr int kSubSteps = 64;
     std::vector<int8_t> blockCodes;     // [batch * kSubSteps][packedX.paddedN()] input codes
+    std::vector<int16_t> blockWide;     // the same codes widened to 16 bits
     std::vector<float> blockMax;        // [batch * kSubSteps] the magnitude each row's scale is made of
     std::vector<int32_t> blockAcc;      // [batch * kSubSteps][G] input sums
     std::vector<int8_t> stepCodes;      // recurrent codes (packedH.paddedN()), then input codes (packedX's)
