@@ -28,6 +28,52 @@ bool takesErhua(const std::string& pinyin) {
 
 std::string utf8(const std::wstring& s) { return s.empty() ? std::string() : vyn::str::wcstombs(s, vyn::str::eUTF8); }
 
+// 一 changes before a neutral syllable as before the tone its character has when read alone: 一个
+// yi2 ge5, 一下 yi2 xia5. While the sandhi runs, each neutral syllable right after a 一 is lent the
+// tone of its character's dictionary reading with the same pinyin; its own tone comes back afterwards.
+class LentTones {
+public:
+    LentTones(Sentence& sentence, const g2p_model& model) {
+        bool afterYi = false;
+        for (core_type::word& w : sentence) {
+            const std::vector<std::string> cs = utf8_chars(w.text);
+            // Characters and syllables pair up only when there are as many of each.
+            const bool paired = cs.size() == w.syllables.size();
+            for (size_t k = 0; k < w.syllables.size(); ++k) {
+                core_type::syllable& syl = w.syllables[k];
+                if (afterYi && paired && syl.tone == 5) {
+                    const uint8_t own = citationTone(model, cs[k], syl.pinyin);
+                    if (own != 0) {
+                        lent_.push_back(&syl);
+                        syl.tone = own;
+                    }
+                }
+                afterYi = paired && cs[k] == kYi;
+            }
+            if (!paired) afterYi = false;
+        }
+    }
+    ~LentTones() {
+        for (core_type::syllable* s : lent_) s->tone = 5;
+    }
+    LentTones(const LentTones&) = delete;
+    LentTones& operator=(const LentTones&) = delete;
+
+private:
+    static constexpr const char* kYi = "\u4e00";  // 一
+
+    // Tone 1 to 4 of the character's first reading with this pinyin, 0 without one.
+    static uint8_t citationTone(const g2p_model& model, const std::string& ch, uint16_t pinyin) {
+        const int v = model.char_dict().exactMatchSearch(std::string_view(ch));
+        if (v < 0 || static_cast<size_t>(v) >= model.char_readings().size()) return 0;
+        for (const core_type::syllable& r : model.char_readings()[static_cast<size_t>(v)])
+            if (r.pinyin == pinyin && r.tone >= 1 && r.tone <= 4) return r.tone;
+        return 0;
+    }
+
+    std::vector<core_type::syllable*> lent_;
+};
+
 core_type::word edgeWord() {
     core_type::word w;
     w.text = "_";
@@ -225,7 +271,10 @@ bool g2p_model::run(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* 
     static const SsmlRecords kNoRecords;
     for (size_t s = 0; s < sentences.size(); ++s) {
         process_polyphone(sentences[s]);
-        process_sandhi(sentences[s]);
+        {
+            const LentTones lent(sentences[s], *this);
+            process_sandhi(sentences[s]);
+        }
         if (infos) process_ssml(sentences[s], s < infos->size() ? (*infos)[s] : kNoRecords);
     }
 

@@ -197,6 +197,42 @@ TEST_F(Fixture, ErhuaSandhiAndSpecialWords) {
     EXPECT_EQ(spell(s[1][0]), "er2");  // the first word of a sentence stays
 }
 
+// 一 before a neutral syllable changes as before the tone that syllable's character has alone (个 ge4,
+// 下 xia4, 口 kou3); the neutral syllable keeps its own tone, also where a tone 3 follows it.
+TEST(G2pNeutralTones, YiBeforeANeutralSyllable) {
+    G2pBlock b;
+    for (const auto& [ch, r] : std::vector<std::pair<std::string, std::string>>{
+             {"一", "yi1"}, {"个", "ge4 ge3"}, {"下", "xia4 xia5"}, {"了", "le5 liao3"}, {"这", "zhe4"}, {"人", "ren2"},
+             {"口", "kou3 kou5"}, {"好", "hao3"}})
+        b.chars[ch] = R(r);
+    for (const auto& [w, r] : std::vector<std::pair<std::string, std::string>>{
+             {"一个", "yi1 ge5"}, {"一下", "yi1 xia5"}, {"这个", "zhe4 ge5"}, {"一了", "yi1 le5"}, {"一口", "yi1 kou5"}})
+        b.words[w] = R(r);
+    b.ruleText = "";
+    const auto model = load(blockBytes(b));
+    core_type::word neutralGe = W("个", "q");
+    neutralGe.syllables = {g2p_test::S("ge", 5)};
+    struct Case {
+        Sentence words;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{W("一个", "m"), W("人")}, "yi2 ge5|ren2"},
+        {{W("一", "m"), neutralGe, W("人")}, "yi2|ge5|ren2"},  // across a word boundary
+        {{W("一下", "m")}, "yi2 xia5"},
+        {{W("一口", "m"), W("好", "a")}, "yi4 kou5|hao3"},
+        {{W("这个", "r"), W("人")}, "zhe4 ge5|ren2"},
+        {{W("一了", "m")}, "yi1 le5"},  // 了 has no other tone: 一 stays
+    };
+    for (const Case& k : cases) {
+        std::vector<Sentence> s = {k.words};
+        model->get_phonemes(s);
+        std::string got;
+        for (const auto& w : s[0]) got += (got.empty() ? "" : "|") + spell(w);
+        EXPECT_EQ(got, k.expected);
+    }
+}
+
 TEST_F(Fixture, EmptyAndIrregularInput) {
     std::vector<Sentence> none;
     model->get_phonemes(none);
