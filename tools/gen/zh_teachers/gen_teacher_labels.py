@@ -13,7 +13,7 @@ Input: tools/gen/zh_corpus/data/{train,heldout}.txt.zst (tools/gen/zh_corpus/gen
 Outputs (committed, tools/gen/zh_teachers/data/, each one zstd frame):
 
   train.jsonl.zst, heldout.jsonl.zst  one JSON object per sentence: "s" the sentence, "w" the
-        segmenter's [word, tag] pairs, "p" one syllable per character ("" where the reading teacher
+        segmenter's [word, tag] pairs, "p" one syllable per character (v for ü, "" where the reading teacher
         gives none, the neutral tone as 5), or null when its items do not line up with the characters;
         "q", only where it differs from "p", the same readings with the reading teacher's tone changes
         of 一 and 不 (so 一个 yi2 ge4, 不是 bu2 shi4)

@@ -1,7 +1,7 @@
 // Reads sentences (one per line) on standard input and writes one JSON line per sentence: the
 // segmenting teacher's words with their tags, and the reading teacher's syllable per character
-// (numbered pinyin, tone 5 for the neutral tone, "" for a character it gives no reading), without its
-// tone changes of 一 and 不 and, where they change a tone, with them.
+// (numbered pinyin, v for ü, tone 5 for the neutral tone, "" for a character it gives no reading),
+// without its tone changes of 一 and 不 and, where they change a tone, with them.
 'use strict';
 const readline = require('readline');
 const jieba = require('nodejieba');
@@ -15,7 +15,7 @@ function readings(sentence, toneSandhi) {
   for (const item of all) {
     // An item covers one character (a code point may come as two UTF-16 halves: join them).
     let origin = item.origin;
-    let p = item.isZh ? item.pinyin.replace(/0$/, '5') : '';
+    let p = item.isZh ? item.pinyin.replace(/0$/, '5').replace(/ü/g, 'v') : '';
     if (i < chars.length && chars[i] !== origin && chars[i].startsWith(origin)) continue;
     out.push(p);
     i++;

@@ -128,6 +128,7 @@ def measure(examples, engine, chars, words, inventory):
     counts = collections.Counter()
     misses = collections.Counter()
     by_class = collections.Counter()
+    disagreements = collections.Counter()
     dumped = []
     for ex, (norm, syllables) in zip(examples, engine):
         s = ex["s"]
@@ -160,13 +161,17 @@ def measure(examples, engine, chars, words, inventory):
                 ob, ot = split_tone(ours)
                 counts[scope + " toneless hits"] += ob == tb
                 counts[scope + " hits"] += ob == tb and ot == tt
-                if scope == "agree" and not (ob == tb and ot == tt):
+                if ob == tb and ot == tt:
+                    continue
+                if scope == "agree":
                     misses[(c, ob + ot, teacher)] += 1
                     by_class[miss_class(ob, ot, tb, tt)] += 1
                     marks.append(i)
+                elif not ok_teachers[i]:
+                    disagreements[(c, ob + ot, teacher)] += 1
         if marks:
             dumped.append((s, norm, syllables, ref, marks))
-    return counts, misses, by_class, dumped
+    return counts, misses, by_class, disagreements, dumped
 
 
 def miss_class(ob, ot, tb, tt):
@@ -179,7 +184,7 @@ def miss_class(ob, ot, tb, tt):
     return "tone: ours %s, teacher %s" % (ot, tt)
 
 
-def report(counts, misses, by_class, top):
+def report(counts, misses, by_class, disagreements, top):
     lines = []
     for scope, name in (("agree", "where the teachers agree"), ("all", "every character the teacher reads")):
         n = counts[scope + " syllables"]
@@ -194,6 +199,10 @@ def report(counts, misses, by_class, top):
         lines.append("  %6d  %s" % (n, k))
     lines.append("most frequent misses (character, ours, teacher):")
     for (c, o, t), n in misses.most_common(top):
+        lines.append("  %6d  %s  %s  %s" % (n, c, o, t))
+    lines.append("where the teachers disagree, the engine and the reading teacher differ most often on "
+                 "(character, ours, teacher; %d in all):" % sum(disagreements.values()))
+    for (c, o, t), n in disagreements.most_common(top):
         lines.append("  %6d  %s  %s  %s" % (n, c, o, t))
     return lines
 
@@ -228,8 +237,8 @@ def main():
     chars, words = read_dictionary()
     inventory = set(b for r in chars.values() for b, _ in map(split_tone, r))
     engine = run_engine(tool, front, [ex["s"] for ex in examples])
-    counts, misses, by_class, dumped = measure(examples, engine, chars, words, inventory)
-    lines = report(counts, misses, by_class, args.misses)
+    counts, misses, by_class, disagreements, dumped = measure(examples, engine, chars, words, inventory)
+    lines = report(counts, misses, by_class, disagreements, args.misses)
     if args.dump:
         with open(args.dump, "w", encoding="utf-8") as f:
             for s, norm, syllables, ref, marks in dumped:
