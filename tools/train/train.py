@@ -2,15 +2,27 @@
 """Trainer of a neural voice's duration and acoustic networks, and their export for the engine.
 
     OPENBLAS_NUM_THREADS=1 train.py --data DIR [--data DIR ...] --out DIR --build BUILD_DIR
-                                   [--lang c] [--steps N] [--seed S] [--sizes DH,DC,AH,AC]
-                                   [--container OUT.acoustic] [--check]
+                                   [--lang c] [--steps N] [--duration-steps N] [--seed S]
+                                   [--sizes DH,DC,AH,AC] [--lr R] [--decay] [--threads T]
+                                   [--held DIR] [--container OUT.acoustic] [--check]
 
-DIR holds utterance folders as tools/train/utterances.py writes them (utt.dur.npy and utt.aco.npy: the
-rows from ttsengine-features; utt.dur: five state durations per label; utt.frames.npy: the analysed
-frames). The networks have the engine's layers: duration = fully connected ReLU (DH units), LSTM (DC
+DIR holds utterance folders as tools/train/utterances.py or tools/train/teacher/teacher.py write them
+(utt.dur.npy: the duration rows from ttsengine-features; the acoustic rows either whole in utt.aco.npy
+or as utt.pos.npy, their last 11 columns, each frame's first q columns being its label's duration row;
+utt.dur: five state durations per label; utt.frames.npy: the target frames). The input sizes come from
+the rows. The networks have the engine's layers: duration = fully connected ReLU (DH units), LSTM (DC
 cells), fully connected to 6 (the phone's frames, then its five states' frames); acoustic = input scale,
 fully connected ReLU (AH), LSTM (AC), fully connected to the frame; each output is de-normalised by a
 multiply and an add layer. Defaults are the sizes of the built-in voices (128, 64, 256, 128).
+The acoustic network's first layer is computed once per label for the q question columns and once per
+frame for the 11 position columns (the same sums as on whole rows, far fewer of them).
+
+--steps counts the acoustic network's steps, --duration-steps the duration network's (default: as
+many); --decay lowers the learning rate (--lr, default 0.002) linearly to a tenth over the second half
+of each network's steps; --held DIR reports both networks' losses on held-out utterances after
+training; --threads sets torch's threads (default 4); --save-every K writes the networks' folders every
+K acoustic steps; --chunk N trains the acoustic network on pieces of N frames cut from the utterances
+at a random phase each pass (default: whole utterances).
 
 The trained networks are written to OUT/duration and OUT/acoustic (layers.txt and .npy tensors, the
 folder form of ttsengine-netexport) and, with --container, exported through ttsengine-netexport (the
@@ -52,7 +64,6 @@ class Utterance:
     def __init__(self, folder):
         self.folder = folder
         self.dur_rows = np.load(os.path.join(folder, "utt.dur.npy"))
-        self.aco_rows = np.load(os.path.join(folder, "utt.aco.npy"), mmap_mode="r")
         states = np.loadtxt(os.path.join(folder, "utt.dur"), dtype=np.float32, ndmin=2)
         self.dur_target = np.concatenate([states.sum(axis=1, keepdims=True), states], axis=1)
         if self.dur_rows.shape[1] == MANDARIN_QUESTIONS:
@@ -60,14 +71,32 @@ class Utterance:
             final[-1] = False
             self.dur_target[final, 0] /= PHRASE_FINAL_FACTOR
         self.frames = np.load(os.path.join(folder, "utt.frames.npy"))
-        if len(self.frames) != len(self.aco_rows) or len(self.dur_rows) != len(self.dur_target):
+        if len(self.dur_rows) != len(self.dur_target):
             raise ValueError(f"{folder}: rows and targets differ in length")
+        q = self.dur_rows.shape[1]
+        phone_frames = states.sum(axis=1).astype(np.int64)
+        self.frame_label = np.repeat(np.arange(len(phone_frames)), phone_frames)
+        pos_path = os.path.join(folder, "utt.pos.npy")
+        if os.path.exists(pos_path):
+            self.pos = np.load(pos_path)
+        else:
+            aco = np.load(os.path.join(folder, "utt.aco.npy"), mmap_mode="r")
+            if aco.shape != (len(self.frame_label), q + POSITION) or \
+                    not np.array_equal(aco[:, :q], self.dur_rows[self.frame_label]):
+                raise ValueError(f"{folder}: the acoustic rows are not the labels' rows and 11 columns")
+            self.pos = np.array(aco[:, q:], dtype=np.float32)
+        if len(self.frames) != len(self.frame_label) or self.pos.shape != (len(self.frames), POSITION):
+            raise ValueError(f"{folder}: rows and targets differ in length")
+
+    def aco_rows(self):
+        """The acoustic network's whole input rows."""
+        return np.concatenate([self.dur_rows[self.frame_label].astype(np.float32), self.pos], axis=1)
 
 
 def load(dirs):
     folders = []
     for d in dirs:
-        folders += sorted(os.path.dirname(p) for p in glob.glob(os.path.join(d, "*", "utt.aco.npy")))
+        folders += sorted(os.path.dirname(p) for p in glob.glob(os.path.join(d, "*", "utt.frames.npy")))
     if not folders:
         raise SystemExit("train.py: no utterances in " + ", ".join(dirs))
     return [Utterance(f) for f in folders]
@@ -90,6 +119,17 @@ class Net(torch.nn.Module):
         y, _ = self.lstm(h)
         return self.out(y)
 
+    def normalised_parts(self, label_rows, frame_label, pos):
+        """normalised() of the rows [label_rows[frame_label], pos] without building them: the first
+        layer's sums over the question columns once per label, gathered to the frames."""
+        q = label_rows.shape[2]
+        w = self.fc.weight * self.in_scale
+        per_label = label_rows @ w[:, :q].T
+        index = frame_label[:, :, None].expand(-1, -1, per_label.shape[2])
+        h = torch.relu(torch.gather(per_label, 1, index) + pos @ w[:, q:].T + self.fc.bias)
+        y, _ = self.lstm(h)
+        return self.out(y)
+
     def forward(self, x):
         return self.normalised(x) * self.std + self.mean
 
@@ -101,12 +141,12 @@ def statistics(arrays):
     return mean.astype(np.float32), std.astype(np.float32)
 
 
-def batches(utts, field_x, field_y, rng, max_rows):
+def batches(utts, length, rng, max_rows):
     """Lists of utterances whose rows add up to at most max_rows (one utterance at least)."""
     order = rng.permutation(len(utts))
     batch, rows = [], 0
     for i in order:
-        n = len(getattr(utts[i], field_x))
+        n = length(utts[i])
         if batch and rows + n > max_rows:
             yield batch
             batch, rows = [], 0
@@ -116,44 +156,116 @@ def batches(utts, field_x, field_y, rng, max_rows):
         yield batch
 
 
-def padded(batch, field_x, field_y, net):
-    T = max(len(getattr(u, field_x)) for u in batch)
-    nx = getattr(batch[0], field_x).shape[1]
-    ny = getattr(batch[0], field_y).shape[1]
-    x = np.zeros((len(batch), T, nx), dtype=np.float32)
-    y = np.zeros((len(batch), T, ny), dtype=np.float32)
-    m = np.zeros((len(batch), T, 1), dtype=np.float32)
-    for b, u in enumerate(batch):
-        n = len(getattr(u, field_x))
-        x[b, :n] = getattr(u, field_x)
-        y[b, :n] = getattr(u, field_y)
-        m[b, :n] = 1.0
-    y = (torch.from_numpy(y) - net.mean) / net.std
-    return torch.from_numpy(x), y, torch.from_numpy(m)
+def padded(arrays, dtype=np.float32):
+    """[B x T x n] of the arrays (T x n each), zero-padded, and the mask [B x T x 1]."""
+    T = max(len(a) for a in arrays)
+    x = np.zeros((len(arrays), T) + arrays[0].shape[1:], dtype=dtype)
+    m = np.zeros((len(arrays), T, 1), dtype=np.float32)
+    for b, a in enumerate(arrays):
+        x[b, :len(a)] = a
+        m[b, :len(a)] = 1.0
+    return torch.from_numpy(x), torch.from_numpy(m)
 
 
-def train_net(net, utts, field_x, field_y, steps, max_rows, seed, label):
+class Piece:
+    """Frames s..e-1 of an utterance with the labels they belong to."""
+
+    def __init__(self, u, s, e):
+        a, b = int(u.frame_label[s]), int(u.frame_label[e - 1]) + 1
+        self.dur_rows = u.dur_rows[a:b]
+        self.frame_label = u.frame_label[s:e] - a
+        self.pos = u.pos[s:e]
+        self.frames = u.frames[s:e]
+
+
+def pieces(utts, length, rng):
+    """The utterances cut into pieces of `length` frames at a random phase (each piece's LSTM starts
+    from a zero state; a short piece is cut only at an utterance's end)."""
+    out = []
+    for u in utts:
+        n = len(u.frames)
+        if n <= length:
+            out.append(u)
+            continue
+        cuts = list(range(int(rng.integers(length // 2, length + 1)), n - length // 4, length))
+        edges = [0] + cuts + [n]
+        out += [Piece(u, s, e) for s, e in zip(edges[:-1], edges[1:])]
+    return out
+
+
+class DurationTask:
+    name = "duration"
+
+    @staticmethod
+    def length(u):
+        return len(u.dur_rows)
+
+    @staticmethod
+    def step(net, batch):
+        x, m = padded([u.dur_rows for u in batch])
+        y, _ = padded([u.dur_target for u in batch])
+        return net.normalised(x), (y - net.mean) / net.std, m
+
+
+class AcousticTask:
+    name = "acoustic"
+
+    @staticmethod
+    def length(u):
+        return len(u.frames)
+
+    @staticmethod
+    def step(net, batch):
+        rows, _ = padded([u.dur_rows for u in batch])
+        index, _ = padded([u.frame_label[:, None] for u in batch], np.int64)
+        pos, m = padded([u.pos for u in batch])
+        y, _ = padded([u.frames for u in batch])
+        return net.normalised_parts(rows, index[:, :, 0], pos), (y - net.mean) / net.std, m
+
+
+def masked_mse(pred, y, m):
+    return (((pred - y) ** 2) * m).sum() / (m.sum() * y.shape[2])
+
+
+def train_net(net, utts, task, steps, max_rows, seed, lr=2e-3, decay=False, save=None, save_every=0, chunk=0):
     rng = np.random.default_rng(seed)
-    opt = torch.optim.Adam(net.parameters(), lr=2e-3)
+    opt = torch.optim.Adam(net.parameters(), lr=lr)
     losses = []
     step = 0
     start = time.time()
     while step < steps:
-        for batch in batches(utts, field_x, field_y, rng, max_rows):
-            x, y, m = padded(batch, field_x, field_y, net)
-            pred = net.normalised(x)
-            loss = (((pred - y) ** 2) * m).sum() / (m.sum() * y.shape[2])
+        items = pieces(utts, chunk, rng) if chunk > 0 else utts
+        for batch in batches(items, task.length, rng, max_rows):
+            if decay:
+                for g in opt.param_groups:
+                    g["lr"] = lr * min(1.0, max(0.1, 1.0 - 1.8 * (step / steps - 0.5)))
+            pred, y, m = task.step(net, batch)
+            loss = masked_mse(pred, y, m)
             opt.zero_grad()
             loss.backward()
             torch.nn.utils.clip_grad_norm_(net.parameters(), 1.0)
             opt.step()
             losses.append(float(loss))
             step += 1
+            if save and save_every and step % save_every == 0:
+                save()
             if step % 10 == 0 or step == 1 or step == steps:
-                print(f"{label} step {step} loss {losses[-1]:.4f} ({time.time() - start:.0f} s)", flush=True)
+                print(f"{task.name} step {step} loss {losses[-1]:.4f} ({time.time() - start:.0f} s)", flush=True)
             if step >= steps:
                 break
     return losses
+
+
+def held_loss(net, utts, task, max_rows):
+    """Mean normalised loss over held-out utterances (weighted by their rows)."""
+    total = rows = 0.0
+    with torch.no_grad():
+        for batch in batches(utts, task.length, np.random.default_rng(0), max_rows):
+            pred, y, m = task.step(net, batch)
+            n = float(m.sum())
+            total += float(masked_mse(pred, y, m)) * n
+            rows += n
+    return total / max(rows, 1.0)
 
 
 def engine_lstm(lstm):
@@ -205,14 +317,15 @@ def check(build, lang, model_data, utt, dur_net, aco_net):
         dur_rows = os.path.join(d, "dur.npy")
         aco_rows = os.path.join(d, "aco.npy")
         np.save(dur_rows, utt.dur_rows.astype(np.float32))
-        np.save(aco_rows, np.asarray(utt.aco_rows, dtype=np.float32))
+        whole = utt.aco_rows()
+        np.save(aco_rows, whole)
         subprocess.run([tool, "--run", model_data, "--lang", lang, "--rows", dur_rows, aco_rows, "-o",
                         os.path.join(d, "q")], check=True)
         qd = np.load(os.path.join(d, "q.dur.npy"))
         qa = np.load(os.path.join(d, "q.aco.npy"))
     with torch.no_grad():
         fd = dur_net(torch.from_numpy(utt.dur_rows[None].astype(np.float32)))[0].numpy()
-        fa = aco_net(torch.from_numpy(np.asarray(utt.aco_rows, dtype=np.float32)[None]))[0].numpy()
+        fa = aco_net(torch.from_numpy(whole[None]))[0].numpy()
     nd = np.sqrt(np.mean(((qd - fd) / dur_net.std.numpy()) ** 2))
     na = np.sqrt(np.mean(((qa - fa) / aco_net.std.numpy()) ** 2))
     diff = qa[:, 8:] - fa[:, 8:]
@@ -229,33 +342,54 @@ def main(argv):
     ap.add_argument("--build", required=True)
     ap.add_argument("--lang", default="c")
     ap.add_argument("--steps", type=int, default=2000)
+    ap.add_argument("--duration-steps", type=int)
     ap.add_argument("--seed", type=int, default=1)
     ap.add_argument("--sizes", default="128,64,256,128")
     ap.add_argument("--max-rows", type=int, default=8000)
+    ap.add_argument("--lr", type=float, default=2e-3)
+    ap.add_argument("--decay", action="store_true")
+    ap.add_argument("--threads", type=int, default=4)
+    ap.add_argument("--held", action="append", default=[])
+    ap.add_argument("--save-every", type=int, default=0)
+    ap.add_argument("--chunk", type=int, default=0)
     ap.add_argument("--container")
     ap.add_argument("--check", action="store_true")
     a = ap.parse_args(argv[1:])
     torch.manual_seed(a.seed)
+    torch.set_num_threads(max(1, a.threads))
     dh, dc, ah, ac = (int(v) for v in a.sizes.split(","))
     utts = load(a.data)
     q = utts[0].dur_rows.shape[1]
     frame_dim = utts[0].frames.shape[1]
+    if any(u.dur_rows.shape[1] != q or u.frames.shape[1] != frame_dim for u in utts):
+        raise SystemExit("train.py: utterances with rows or frames of different widths")
     dmean, dstd = statistics([u.dur_target for u in utts])
     amean, astd = statistics([u.frames for u in utts])
     scale = np.ones(q + POSITION, dtype=np.float32)
     scale[q + 9:] = LENGTH_SCALE
     dur_net = Net(q, dh, dc, 6, np.ones(q, dtype=np.float32), dmean, dstd)
     aco_net = Net(q + POSITION, ah, ac, frame_dim, scale, amean, astd)
-    print(f"train.py: {len(utts)} utterances, {sum(len(u.frames) for u in utts)} frames, "
+    print(f"train.py: {len(utts)} utterances, {sum(len(u.frames) for u in utts)} frames, q {q}, "
           f"torch threads {torch.get_num_threads()}", flush=True)
-    dl = train_net(dur_net, utts, "dur_rows", "dur_target", a.steps, a.max_rows, a.seed, "duration")
-    al = train_net(aco_net, utts, "aco_rows", "frames", a.steps, a.max_rows, a.seed + 1, "acoustic")
     os.makedirs(a.out, exist_ok=True)
-    write_folder(dur_net, os.path.join(a.out, "duration"))
-    write_folder(aco_net, os.path.join(a.out, "acoustic"))
-    report = {"utterances": len(utts), "steps": a.steps, "sizes": [dh, dc, ah, ac],
+
+    def save():
+        write_folder(dur_net, os.path.join(a.out, "duration"))
+        write_folder(aco_net, os.path.join(a.out, "acoustic"))
+
+    dsteps = a.steps if a.duration_steps is None else a.duration_steps
+    dl = train_net(dur_net, utts, DurationTask, dsteps, a.max_rows, a.seed, a.lr, a.decay)
+    al = train_net(aco_net, utts, AcousticTask, a.steps, a.max_rows, a.seed + 1, a.lr, a.decay, save, a.save_every,
+                  a.chunk)
+    save()
+    report = {"utterances": len(utts), "steps": a.steps, "duration_steps": dsteps, "sizes": [dh, dc, ah, ac],
               "duration_loss_first": dl[0], "duration_loss_last": float(np.mean(dl[-5:])),
               "acoustic_loss_first": al[0], "acoustic_loss_last": float(np.mean(al[-5:]))}
+    if a.held:
+        held = load(a.held)
+        report["held_utterances"] = len(held)
+        report["duration_loss_held"] = held_loss(dur_net, held, DurationTask, a.max_rows)
+        report["acoustic_loss_held"] = held_loss(aco_net, held, AcousticTask, a.max_rows)
     if a.container:
         model_data = os.path.join(a.out, "model.data")
         subprocess.run([os.path.join(a.build, "tools", "train", "ttsengine-netexport"), "--lang", a.lang,
