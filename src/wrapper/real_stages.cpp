@@ -3,12 +3,13 @@
 
 #include "front-japan/jk_front_end.h"
 #include "front/interface/front_end.h"
+#include "wrapper/real_text_pieces.h"
 
 namespace tts {
 
 std::unique_ptr<FrontEnd> makeFrontEnd(FrontEndKind kind, Cursor model, char language) {
     if (kind == FrontEndKind::JapaneseKorean) return frontjk::makeJapaneseKoreanFrontEnd(model, language);
-    return front::makeMandarinFrontEnd(model);
+    return withSentencePieces(front::makeMandarinFrontEnd(model));
 }
 
 StageFactory realStages() {

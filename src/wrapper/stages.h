@@ -11,11 +11,24 @@
 // throws in the middle of an utterance leaves that utterance cut short.
 #pragma once
 
+#include <cstddef>
 #include <cstdio>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace tts {
+
+// Cuts the text of one utterance into the pieces that a front end analyses one after another.
+class TextCutter {
+public:
+    virtual ~TextCutter() = default;
+    // The length in bytes (at least 1) of the next piece of `rest`, the part of the utterance's text not
+    // yet cut; rest.size() takes it all.
+    virtual size_t next(std::string_view rest) = 0;
+};
 
 // Text to full-context labels, with the word segmenter's user dictionary where the front end has one.
 class FrontEnd {
@@ -26,6 +39,22 @@ public:
     // (plain text, or SSML where the front end reads it), in utterance order. `language` is the
     // voice's language code. A text with nothing to speak leaves `labels` empty.
     virtual void analyze(const std::string& text, char language, std::vector<std::string>& labels) = 0;
+
+    // Piece by piece: a cutter of `text` into pieces that this front end analyses one after another
+    // into the labels that each gets inside the whole text, once appendPiece has joined them. Null (the
+    // default) keeps the text whole: a front end whose labels count over the whole utterance, or a
+    // text that it cannot cut safely.
+    virtual std::unique_ptr<TextCutter> cutter(std::string_view text, char language) const {
+        (void)text;
+        (void)language;
+        return nullptr;
+    }
+    // Puts the labels of the next piece (`piece`, which may be left empty) after `labels`, the labels of
+    // the text before it, as the analysis of the whole text would join them. The default appends.
+    virtual void appendPiece(std::vector<std::string>& labels, std::vector<std::string>& piece) const {
+        labels.insert(labels.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
+        piece.clear();
+    }
 
     // User dictionary. Front ends without one (Japanese, Korean) keep these defaults, which do nothing.
     // addWords takes one line of words; buildUserDict builds the dictionary from the words added since

@@ -7,6 +7,7 @@
 #include <cblas.h>
 #include <sys/time.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <system_error>
 #include <thread>
@@ -16,6 +17,8 @@ namespace tts {
 namespace {
 
 constexpr const char* kPauseMark = "-pau+";
+// Samples no longer needed are erased from the buffer once this many have gathered.
+constexpr int64_t kSampleBatch = 1 << 16;
 
 }  // namespace
 
@@ -73,10 +76,28 @@ void TTSHMMModel::synthesis(const char* text, char* out, int& len) {
     } catch (...) {
         // A stage failed in the middle of the utterance: drop it whole.
         labels.clear();
-        readPos = writePos = nextLabel = 0;
+        pieces.clear();
+        readPos = writePos = sampleBase = nextLabel = 0;
         len = 0;
         throw;
     }
+}
+
+int64_t TTSHMMModel::segmentEnd() {
+    for (int64_t i = nextLabel;; ++i) {
+        // Past the text's last label the segment ends at that label.
+        if (!pieces.reach(i)) return i - 1;
+        if (pieces.at(i).find(kPauseMark) != std::string::npos) return i;
+    }
+}
+
+void TTSHMMModel::dropReadSamples() {
+    // Echo taps reach back at most maxEchoDelay samples before the next sample to convert.
+    const int64_t keepFrom = std::max<int64_t>(sampleBase, readPos - std::max(maxEchoDelay, 0));
+    const int64_t drop = keepFrom - sampleBase;
+    if (drop < kSampleBatch || drop < static_cast<int64_t>(samples.size()) / 2) return;
+    samples.erase(samples.begin(), samples.begin() + static_cast<std::ptrdiff_t>(drop));
+    sampleBase = keepFrom;
 }
 
 void TTSHMMModel::synthesize(const char* text, char* out, int& len) {
@@ -84,16 +105,14 @@ void TTSHMMModel::synthesize(const char* text, char* out, int& len) {
         timeval start{};
         gettimeofday(&start, nullptr);
         volumeFactor = (static_cast<float>(volumeLevel) / 9.0f) * hmmVolumeScale * engine->baseVolume();
-        readPos = nextLabel = writePos = 0;
+        readPos = nextLabel = writePos = sampleBase = 0;
         ++utteranceNumber;
         engine->beginUtterance();
         labels.clear();
-        if (frontEnd) {
-            frontEnd->analyze(std::string(text), voiceLanguage, labels);
-        } else {
-            TTS_LOG("voice has no text front end");
-        }
-        if (labels.empty()) {
+        samples.clear();
+        // A long text is analysed piece by piece as the segments reach it.
+        pieces.start(frontEnd.get(), std::string(text), voiceLanguage, false);
+        if (!pieces.reach(0)) {
             // One silent sample.
             samples.assign(1, 0.0f);
             writePos = 1;
@@ -111,42 +130,41 @@ void TTSHMMModel::synthesize(const char* text, char* out, int& len) {
         return;
     }
     const int half = len / 2;
-    const int count = static_cast<int>(labels.size());
-    while (writePos - readPos < half && nextLabel < count) {
-        const int first = nextLabel;
-        int last = count - 1;
-        for (int i = first; i < count; ++i) {
-            if (labels[static_cast<size_t>(i)].find(kPauseMark) != std::string::npos) {
-                last = i;
-                break;
-            }
-        }
+    while (writePos - readPos < half && pieces.reach(nextLabel)) {
+        const int64_t first = nextLabel;
+        const int64_t last = segmentEnd();
+        const int64_t base = pieces.keptBase();
         int produced = 0;
-        const float* wave = engine->synthesize(labels, first, last, speedFactor, produced);
+        const float* wave = engine->synthesize(pieces.kept(), static_cast<int>(first - base), static_cast<int>(last - base),
+                                               speedFactor, produced);
         segmentSamples = produced;
         if (produced > 0 && wave) {
-            if (samples.size() < static_cast<size_t>(writePos) + produced) samples.resize(static_cast<size_t>(writePos) + produced);
-            std::copy(wave, wave + produced, samples.begin() + writePos);
+            const size_t at = static_cast<size_t>(writePos - sampleBase);
+            if (samples.size() < at + static_cast<size_t>(produced)) samples.resize(at + static_cast<size_t>(produced));
+            std::copy(wave, wave + produced, samples.begin() + static_cast<std::ptrdiff_t>(at));
             writePos += produced;
         }
         nextLabel = last + 1;
+        pieces.release(nextLabel);
         engine->segmentDone();
         writeLog();
         engine->refresh();
     }
 
-    const int avail = writePos - readPos;
+    const int64_t avail = writePos - readPos;
     if (avail > half) {
-        copyWav(samples.data(), readPos, out, half, volumeFactor, maxEchoDelay, echoDelays, echoGains);
+        copyWav(samples.data(), sampleBase, readPos, out, half, volumeFactor, maxEchoDelay, echoDelays, echoGains);
         readPos += half;
         len = 2 * half;
     } else if (avail <= 0) {
         len = 0;
     } else {
-        copyWav(samples.data(), readPos, out, avail, volumeFactor, maxEchoDelay, echoDelays, echoGains);
-        len = 2 * avail;
+        copyWav(samples.data(), sampleBase, readPos, out, static_cast<int>(avail), volumeFactor, maxEchoDelay, echoDelays,
+                echoGains);
+        len = static_cast<int>(2 * avail);
         readPos = writePos;
     }
+    dropReadSamples();
 }
 
 void TTSHMMModel::synthesis_align(const char* text, char* out, int& len, int, std::vector<float>&) {
@@ -161,6 +179,7 @@ void TTSHMMModel::writeLog() {
 
 void TTSHMMModel::finalize() {
     if (engine) engine->release();
+    pieces.clear();
     frontEnd.reset();
     std::vector<float>().swap(samples);
     engine.reset();

@@ -1,9 +1,13 @@
 // The HMM voice: labels cut into pause-delimited segments, each synthesised by the HMM engine; the
-// utterance's float samples handed to the caller chunk by chunk as 16-bit PCM with volume and echo.
+// float samples handed to the caller chunk by chunk as 16-bit PCM with volume and echo. A long text is
+// analysed piece by piece as the segments reach it, and only the samples not yet read, with the echo's
+// reach before them, are kept.
 #pragma once
 
 #include "wrapper/tts_base_model.h"
+#include "wrapper/tts_base_model_pieces.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -22,7 +26,7 @@ public:
     void synthesis_align(const char* text, char* out, int& len, int units, std::vector<float>& times) override;
     void finalize() override;
     void add_snd_model(const char*) override {}
-    float getTotalTime() override { return static_cast<float>(writePos / 16000.0); }
+    float getTotalTime() override { return static_cast<float>(static_cast<double>(writePos) / 16000.0); }
     void setSpeed(float value) override { speedFactor = value; }
     // Nothing to trace: always 1.
     int set_debug_file(std::string) override { return 1; }
@@ -36,15 +40,22 @@ public:
     int volumeLevel = 9;
     char voiceLanguage = 0;
     std::unique_ptr<HmmEngine> engine;
-    std::vector<float> samples;  // the current utterance's samples so far (writePos of them are valid)
-    int readPos = 0;
-    int writePos = 0;
-    int nextLabel = 0;
+    std::vector<float> samples;  // the utterance's samples sampleBase to writePos - 1
+    int64_t sampleBase = 0;      // the sample that samples[0] holds
+    int64_t readPos = 0;
+    int64_t writePos = 0;
+    int64_t nextLabel = 0;
+    // The utterance's labels, analysed piece by piece as the segments reach them.
+    PieceLabels pieces;
     int segmentSamples = 0;
     int utteranceNumber = -1;
 
 private:
     void synthesize(const char* text, char* out, int& len);
+    // The last label of the segment that starts at nextLabel.
+    int64_t segmentEnd();
+    // Drops the samples that neither a chunk nor an echo tap will read again.
+    void dropReadSamples();
 };
 
 // The HMM loader run on a loader thread by TTSHMMModel::init.

@@ -175,6 +175,7 @@ void TTSNNModel::synthesis(const char* text, char* out, int& len) {
         releaseInterMemory();
         vocoderData = VocoderData();
         labels.clear();
+        pieces.clear();
         len = 0;
         throw;
     }
@@ -207,14 +208,14 @@ void TTSNNModel::synthesize(const char* text, char* out, int& len) {
         TTS_VLOG("synthesize %s, language = %c", text, language);
         TTS_LOG("synthesize [%s], language = %c", text, language);
         labels.clear();
-        if (frontEnd) {
-            frontEnd->analyze(std::string(text), language, labels);
-        } else {
-            TTS_LOG("voice has no text front end");
-        }
+        // A long text is analysed piece by piece as the duration stage reaches it: the first chunk
+        // waits only for the first piece.
+        pieces.start(frontEnd.get(), std::string(text), language, alignNext_);
+        alignNext_ = false;
+        const bool spoken = pieces.reach(0);
         TTS_LOG("Finish doing ta.");
 
-        if (labels.empty()) {
+        if (!spoken) {
             // One silent sample.
             vocoderData.samples.assign(1, 0);
             vocoderData.totalSamples = 1;
@@ -242,14 +243,18 @@ void TTSNNModel::synthesis_align(const char* text, char* out, int& len, int unit
         alignLabels = 0;
         alignUnits = 0;
         alignFrames = droppedFrames;
+        alignNext_ = true;
     }
     synthesis(text, out, len);
-    const int d = labelsDone - alignLabels;
-    const int n = static_cast<int>(labels.size());
+    const int64_t d = labelsDone - alignLabels;
+    const int64_t n = pieces.known();
     if (d <= 0 || n <= 0) return;
     int k = 0;
-    if (labelsDone < n) {
-        k = static_cast<int>(static_cast<float>(units) * (static_cast<float>(d) / static_cast<float>(n)));
+    // The duration stage always looks one block ahead, so labels remain exactly while some are known
+    // beyond labelsDone or the text is not yet used up.
+    if (labelsDone < n || !pieces.done()) {
+        // The units of a piece go with its share of the text (all of them for a text spoken whole).
+        k = static_cast<int>(static_cast<float>(units) * pieces.share(alignLabels, labelsDone));
     } else {
         k = units - alignUnits;
     }
@@ -264,7 +269,7 @@ void TTSNNModel::synthesis_align(const char* text, char* out, int& len, int unit
     alignUnits += k;
 }
 
-float TTSNNModel::getTotalTime() { return static_cast<float>(vocoderData.totalSamples / 16000.0); }
+float TTSNNModel::getTotalTime() { return static_cast<float>(static_cast<double>(vocoderData.totalSamples) / 16000.0); }
 
 void TTSNNModel::closeDebugFile() {
     if (vocoder) vocoder->setDebugFile(nullptr);
@@ -286,6 +291,7 @@ int TTSNNModel::set_debug_file(std::string path) {
 void TTSNNModel::finalize() {
     closeDebugFile();
     if (vocoder) vocoder->stop();
+    pieces.clear();
     frontEnd.reset();
     deepModel.reset();
     releaseInterMemory();

@@ -3,25 +3,29 @@
 #pragma once
 
 #include "wrapper/tts_base_model.h"
+#include "wrapper/tts_base_model_pieces.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <vector>
 
 namespace tts {
 
-// Per-utterance block and sample state. Positions and totals are sample or frame counts.
+// Per-utterance block and sample state. Positions and totals are sample or frame counts from the
+// utterance's start; the sample buffer holds only the samples from sampleBase on (those not yet read).
 struct VocoderData {
-    int totalFrames = 0;     // frames known so far (dropped frames included)
-    int totalSamples = 0;    // the utterance's sample total as known so far
-    int readPos = 0;         // samples already handed to the caller
-    int writePos = 0;        // samples written by the vocoder stage
-    int queuedFrames = 0;    // frames put into the frame queue (dropped frames not counted)
-    int acousticFrames = 0;  // frames run through the acoustic network
-    int acousticRows = 0;    // acoustic input rows waiting in acousticInput
-    int pushedFrames = 0;    // frames pushed into the vocoder
-    int queueLength = 0;     // frames waiting in frameQueue
-    std::vector<short> samples;       // totalSamples samples
+    int totalFrames = 0;       // frames known so far (dropped frames included)
+    int64_t totalSamples = 0;  // the utterance's sample total as known so far
+    int64_t readPos = 0;       // samples already handed to the caller
+    int64_t writePos = 0;      // samples written by the vocoder stage
+    int64_t sampleBase = 0;    // the sample that samples[0] holds
+    int queuedFrames = 0;      // frames put into the frame queue (dropped frames not counted)
+    int acousticFrames = 0;    // frames run through the acoustic network
+    int acousticRows = 0;      // acoustic input rows waiting in acousticInput
+    int pushedFrames = 0;      // frames pushed into the vocoder
+    int queueLength = 0;       // frames waiting in frameQueue
+    std::vector<short> samples;       // samples sampleBase to totalSamples - 1
     std::vector<float> acousticInput; // acousticRows rows of q + 11 floats
     std::vector<float> frameQueue;    // queueLength frames of frameDim floats
 };
@@ -75,17 +79,23 @@ public:
     int modelBatch = 1;
     int vocoderThreads = 2;
     int droppedFrames = 16;
-    int alignLabels = 0;
+    int64_t alignLabels = 0;
     int alignUnits = 0;
     int alignFrames = 0;
     VocoderData vocoderData;
     std::vector<float> acousticIn;  // input of the acoustic network: (firstSegmentLength + 1) rows
     std::vector<float> durationIn;  // input of the duration network: durationBlockLength rows
-    int labelsDone = -1;
+    int64_t labelsDone = -1;  // labels of the utterance through the duration stage
+    // The utterance's labels, analysed piece by piece as the duration stage reaches them.
+    PieceLabels pieces;
 
 private:
     void synthesize(const char* text, char* out, int& len);
     bool startVocoder();
+    // True while labels of the utterance remain for the duration stage.
+    bool labelsRemain() { return pieces.reach(labelsDone); }
+    // Drops the samples already read once enough of them have gathered.
+    void dropReadSamples(VocoderData& data);
     void closeDebugFile();
 
     std::unique_ptr<FILE, int (*)(FILE*)> debugFile_{nullptr, &std::fclose};
@@ -94,6 +104,7 @@ private:
     std::vector<float> durationOut_;
     std::vector<float> blockRows_;
     std::vector<short> pcm_;
+    bool alignNext_ = false;  // the next utterance is read through synthesis_align
 };
 
 // The acoustic loader run on a loader thread by TTSNNModel::init.

@@ -22,6 +22,8 @@ constexpr double kMandarinDurationFactor = 0.8;
 constexpr int kFirstLabelStateFrames = 3;
 constexpr int kDurationOutputs = 6;
 constexpr int kStates = 5;
+// Samples already read are erased from the sample buffer once this many have gathered.
+constexpr int64_t kSampleBatch = 1 << 16;
 
 float elapsedSince(const timeval& start) {
     timeval now{};
@@ -41,13 +43,17 @@ void TTSNNModel::preDurNextBlock() {
     timeval start{};
     gettimeofday(&start, nullptr);
     VocoderData& vd = vocoderData;
-    const int n = static_cast<int>(labels.size());
     const int q = questionCount;
-    const int m = std::min(durationBlockLength, n - labelsDone);
+    // The block's labels and one more, which tells whether the block's last label is the utterance's.
+    pieces.reach(labelsDone + durationBlockLength);
+    const int64_t n = pieces.known();
+    const int m = static_cast<int>(std::min<int64_t>(durationBlockLength, n - labelsDone));
     if (m <= 0) return;
+    const bool textDone = pieces.done();
 
     // The block's one-hot rows: row i is that of label labelsDone + i.
-    blockLabels_.assign(labels.begin() + labelsDone, labels.begin() + labelsDone + m);
+    const auto from = pieces.kept().begin() + static_cast<std::ptrdiff_t>(labelsDone - pieces.keptBase());
+    blockLabels_.assign(from, from + m);
     oneHot.assign(static_cast<size_t>(m) * q, 0.0f);
     questions->oneHot(blockLabels_, oneHot.data());
     std::memcpy(durationIn.data(), oneHot.data(), sizeof(float) * static_cast<size_t>(m) * q);
@@ -58,8 +64,8 @@ void TTSNNModel::preDurNextBlock() {
 
     if (q == kMandarinQuestions) {
         for (int i = 0; i < m; ++i) {
-            const int label = labelsDone + i;
-            if (label < n - 1 &&
+            const int64_t label = labelsDone + i;
+            if ((label < n - 1 || !textDone) &&
                 oneHot[static_cast<size_t>(i) * q + kMandarinDurationQuestion] == 1.0f) {
                 float& d = durationOut_[static_cast<size_t>(i) * kDurationOutputs];
                 d = static_cast<float>(static_cast<double>(d) * kMandarinDurationFactor);
@@ -70,7 +76,7 @@ void TTSNNModel::preDurNextBlock() {
     durationFactor = speed * durScale;
     deepModel->stateDurations(durationOut_.data(), durations_, m, 1.0f / durationFactor);
     if (durations_.size() != static_cast<size_t>(m) * kStates) throw std::runtime_error("state durations of a wrong size");
-    TTS_VLOG("full lab idx and size %d %d", labelsDone, n);
+    TTS_VLOG("full lab idx and size %lld %lld", static_cast<long long>(labelsDone), static_cast<long long>(n));
 
     const bool first = labelsDone == 0;
     if (first && durations_.size() >= kStates + 1) {
@@ -83,20 +89,22 @@ void TTSNNModel::preDurNextBlock() {
     }
 
     vd.totalFrames = first ? frames : vd.totalFrames + frames;
-    const int samplesPerFrame = static_cast<int>(std::lround(vocoder->secondsPerFrame() * sampleRate));
-    vd.totalSamples = std::max(0, (vd.totalFrames - 1 - droppedFrames) * samplesPerFrame);
+    const int64_t samplesPerFrame = std::lround(vocoder->secondsPerFrame() * sampleRate);
+    vd.totalSamples = std::max<int64_t>(0, (static_cast<int64_t>(vd.totalFrames) - 1 - droppedFrames) * samplesPerFrame);
     if (first) {
         vd.acousticInput.swap(blockRows_);
         vd.acousticRows = frames;
-        vd.readPos = vd.writePos = vd.queuedFrames = vd.acousticFrames = 0;
+        vd.readPos = vd.writePos = vd.sampleBase = 0;
+        vd.queuedFrames = vd.acousticFrames = 0;
         vd.samples.assign(static_cast<size_t>(vd.totalSamples), 0);
         deepModel->acousticNet().reset();
     } else {
         vd.acousticInput.insert(vd.acousticInput.end(), blockRows_.begin(), blockRows_.end());
         vd.acousticRows += frames;
-        vd.samples.resize(static_cast<size_t>(vd.totalSamples), 0);
+        vd.samples.resize(static_cast<size_t>(vd.totalSamples - vd.sampleBase), 0);
     }
     labelsDone += m;
+    pieces.release(labelsDone);
     const float seconds = elapsedSince(start);
     TTS_VLOG("dur %f %f", seconds, realTimeFactor(seconds, frames, vocoder->framePeriodMs()));
 }
@@ -106,10 +114,9 @@ void TTSNNModel::preAcoNextBlock() {
     timeval start{};
     gettimeofday(&start, nullptr);
     VocoderData& vd = vocoderData;
-    const int n = static_cast<int>(labels.size());
     const bool firstSegment = vd.acousticFrames == 0;
     const int limit = firstSegment ? firstSegmentLength : segmentLength;
-    while (vd.totalFrames - vd.acousticFrames <= firstSegmentLength && labelsDone < n) preDurNextBlock();
+    while (vd.totalFrames - vd.acousticFrames <= firstSegmentLength && labelsRemain()) preDurNextBlock();
 
     const int s = std::min(vd.totalFrames - vd.acousticFrames, limit);
     if (s <= 0) return;
@@ -148,10 +155,11 @@ void TTSNNModel::synNextBlock() {
     vocoder->pushAndGet(vd.frameQueue.data(), k, pcm_, last);
     const size_t room = static_cast<size_t>(vd.totalSamples - vd.writePos);
     const size_t copied = std::min(pcm_.size(), room);
-    std::copy(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(copied), vd.samples.begin() + vd.writePos);
+    std::copy(pcm_.begin(), pcm_.begin() + static_cast<std::ptrdiff_t>(copied),
+              vd.samples.begin() + static_cast<std::ptrdiff_t>(vd.writePos - vd.sampleBase));
     vd.frameQueue.erase(vd.frameQueue.begin(), vd.frameQueue.begin() + static_cast<std::ptrdiff_t>(k) * frameDim);
     vd.queueLength -= k;
-    vd.writePos = last ? vd.totalSamples : vd.writePos + static_cast<int>(copied);
+    vd.writePos = last ? vd.totalSamples : vd.writePos + static_cast<int64_t>(copied);
     vd.pushedFrames += k;
     const float seconds = elapsedSince(start);
     TTS_VLOG("voc %f %f", seconds, realTimeFactor(seconds, k, vocoder->framePeriodMs()));
@@ -165,9 +173,10 @@ void TTSNNModel::getNextWav(char* out, int& len, VocoderData& vd) {
     const int half = len / 2;
     for (;;) {
         if (vd.writePos - vd.readPos > half) {
-            std::memcpy(out, vd.samples.data() + vd.readPos, sizeof(short) * static_cast<size_t>(half));
+            std::memcpy(out, vd.samples.data() + (vd.readPos - vd.sampleBase), sizeof(short) * static_cast<size_t>(half));
             vd.readPos += half;
             len = 2 * half;
+            dropReadSamples(vd);
             return;
         }
         if (vd.readPos >= vd.totalSamples) {
@@ -175,14 +184,22 @@ void TTSNNModel::getNextWav(char* out, int& len, VocoderData& vd) {
             return;
         }
         if (vd.acousticFrames >= vd.totalFrames) {
-            const int rest = vd.totalSamples - vd.readPos;
-            std::memcpy(out, vd.samples.data() + vd.readPos, sizeof(short) * static_cast<size_t>(rest));
-            len = 2 * rest;
+            const int64_t rest = vd.totalSamples - vd.readPos;
+            std::memcpy(out, vd.samples.data() + (vd.readPos - vd.sampleBase), sizeof(short) * static_cast<size_t>(rest));
+            len = static_cast<int>(2 * rest);
             vd.readPos = vd.totalSamples;
             return;
         }
         synNextBlock();
     }
+}
+
+void TTSNNModel::dropReadSamples(VocoderData& vd) {
+    // Samples already read are never read again: the echo taps live in the vocoder.
+    const int64_t read = vd.readPos - vd.sampleBase;
+    if (read < kSampleBatch || read < static_cast<int64_t>(vd.samples.size()) / 2) return;
+    vd.samples.erase(vd.samples.begin(), vd.samples.begin() + static_cast<std::ptrdiff_t>(read));
+    vd.sampleBase = vd.readPos;
 }
 
 void TTSNNModel::releaseInterMemory() {

@@ -25,16 +25,21 @@ bool voiced(const float* frame) { return frame[0] > 0.5f; }
 
 void copyWav(const float* wav, int start, char* out, int n, float volume, int maxDelay,
              const std::vector<int>& delays, const std::vector<float>& gains) {
+    copyWav(wav, 0, start, out, n, volume, maxDelay, delays, gains);
+}
+
+void copyWav(const float* window, int64_t windowStart, int64_t start, char* out, int n, float volume, int maxDelay,
+             const std::vector<int>& delays, const std::vector<float>& gains) {
     const size_t taps = std::min(delays.size(), gains.size());
     for (int j = 0; j < n; ++j) {
-        const int i = start + j;
+        const int64_t i = start + j;
         float v = 0.0f;
         if (maxDelay == 0) {
-            v = volume * wav[i];
+            v = volume * window[i - windowStart];
         } else {
             float sum = 0.0f;
             for (size_t k = 0; k < taps; ++k) {
-                if (delays[k] >= 0 && delays[k] <= i) sum += gains[k] * wav[i - delays[k]];
+                if (delays[k] >= 0 && delays[k] <= i) sum += gains[k] * window[i - delays[k] - windowStart];
             }
             v = volume * sum;
         }

@@ -3,6 +3,7 @@
 
 #include <sys/time.h>
 
+#include <cstdint>
 #include <vector>
 
 namespace tts {
@@ -13,6 +14,11 @@ namespace tts {
 // reach back into samples converted by earlier calls (the caller keeps the whole utterance in wav).
 // Values are clipped to [-32768, 32767] and truncated toward zero.
 void copyWav(const float* wav, int start, char* out, int n, float volume, int maxDelay,
+             const std::vector<int>& delays, const std::vector<float>& gains);
+// The same over a window of the utterance's samples: window[0] is sample `windowStart`, and the window
+// holds every sample from start - maxDelay (or the utterance's first) to start + n - 1, so a caller
+// keeps only the echo's reach behind what it has still to convert.
+void copyWav(const float* window, int64_t windowStart, int64_t start, char* out, int n, float volume, int maxDelay,
              const std::vector<int>& delays, const std::vector<float>& gains);
 
 // Seconds from begin to end.
