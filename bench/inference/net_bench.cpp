@@ -450,6 +450,18 @@ void BM_TanhCallingThread(benchmark::State& state) {
 }
 BENCHMARK(BM_TanhCallingThread)->Arg(512)->Arg(4096)->Arg(65536)->Arg(1 << 20)->UseRealTime();
 
+// The LSTM cell's tangent (double precision, four lanes) over the same vectors.
+void BM_TanhCell(benchmark::State& state) {
+    std::vector<float> x = randoms(state.range(0), 41, 3.0f);
+    for (auto _ : state) {
+        tts::kernels::tanhRange(x.data(), static_cast<int>(x.size()));
+        benchmark::DoNotOptimize(x[0]);
+    }
+    state.counters["ns/value"] = benchmark::Counter(static_cast<double>(state.iterations()) * static_cast<double>(x.size()),
+                                                    benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_TanhCell)->Arg(512)->UseRealTime();
+
 void BM_TanhTeam(benchmark::State& state) {
     std::vector<float> x = randoms(state.range(0), 41, 3.0f);
     for (auto _ : state) {

@@ -207,6 +207,52 @@ TEST(Int8Block, LogisticRangeEqualsTheScalarFunction) {
     }
 }
 
+// Distance in units in the last place between two finite floats.
+int64_t ulpsApart(float a, float b) {
+    auto ordered = [](float f) {
+        int32_t i;
+        std::memcpy(&i, &f, 4);
+        return i < 0 ? -static_cast<int64_t>(i & 0x7FFFFFFF) : static_cast<int64_t>(i);
+    };
+    const int64_t d = ordered(a) - ordered(b);
+    return d < 0 ? -d : d;
+}
+
+TEST(Int8Block, CellTanhIsWithinOneUlpOfTheCorrectlyRoundedTanh) {
+    // Bit patterns spread over all floats, the tiny bound, the clamp, both signs of zero, infinities,
+    // NaNs, and a length that leaves a scalar tail.
+    std::vector<float> x;
+    for (uint64_t u = 0; u <= 0xFFFFFFFFull; u += 4093) {
+        const uint32_t b = static_cast<uint32_t>(u);
+        float f;
+        std::memcpy(&f, &b, 4);
+        x.push_back(f);
+    }
+    for (float f : {0.0f, -0.0f, 0x1p-12f, -0x1p-12f, std::nextafter(0x1p-12f, 0.0f), 0.5f, -1.0f, 9.0f, 10.0f, 20.0f,
+                    -1e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+                    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(), 1e-30f})
+        x.push_back(f);
+    std::vector<float> got(x);
+    tts::kernels::tanhRange(got.data(), static_cast<int>(got.size()));
+    size_t off = 0;
+    for (size_t i = 0; i < x.size(); ++i) {
+        const float scalar = tts::kernels::tanhNear(x[i]);
+        ASSERT_EQ(std::memcmp(&got[i], &scalar, 4), 0) << "x = " << x[i] << " at " << i;
+        if (std::isnan(x[i])) {
+            ASSERT_TRUE(std::isnan(got[i]));
+            continue;
+        }
+        const float want = static_cast<float>(std::tanh(static_cast<double>(x[i])));
+        ASSERT_LE(ulpsApart(got[i], want), 1) << "x = " << x[i];
+        ASSERT_EQ(std::signbit(got[i]), std::signbit(x[i])) << "x = " << x[i];
+        if (got[i] != want) ++off;
+    }
+    // One ulp off only where tanh(x) lies within about 2^-36 of a rounding midpoint: rarely.
+    EXPECT_LT(off, x.size() / 10000);
+    EXPECT_EQ(tts::kernels::tanhNear(std::numeric_limits<float>::infinity()), 1.0f);
+    EXPECT_EQ(tts::kernels::tanhNear(-20.0f), -1.0f);
+}
+
 // Runs rows through a layer of the bytes on the block road and, with its laid-out weights dropped,
 // on the per-step road; outputs and every time row must agree bit for bit.
 struct RoadCase {

@@ -24,6 +24,14 @@ float fastLogistic(float x);
 // processor has AVX2 (the same bits as the scalar function).
 void fastLogisticRange(float* x, int n);
 
+// The hyperbolic tangent of the LSTM cell update (kernels_tanh.cpp): evaluated in double precision
+// and rounded once, so within one unit in the last place of the correctly rounded tanh (glibc's
+// tanhf, which `activation` keeps, is within two of it); x for |x| < 2^-12, a NaN unchanged.
+float tanhNear(float x);
+// x[i] = tanhNear(x[i]) for i < n on the calling thread, eight lanes at a time where the processor
+// has AVX2 (the same bits as the scalar function).
+void tanhRange(float* x, int n);
+
 // The same kernels always on an OpenMP team, whatever the size (tests and benchmarks compare the two).
 namespace team {
 void relu(int rows, int dim, float* x);

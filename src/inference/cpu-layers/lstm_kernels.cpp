@@ -134,14 +134,14 @@ void cellStep(int n, float* scratch, MixCell mixCell) {
     std::memcpy(S4, S6, sizeof(float) * n);
     MatMulCoef(S4, S2, n);
     recurrent_activation(S0, n);
-    activation(S1, n);
+    tts::kernels::tanhRange(S1, n);
     std::memcpy(S5, S1, sizeof(float) * n);
     MatMulCoef(S5, S0, n);
     myblas::sxpy(n, S4, S5);
     mixCell(S5, S6);
     recurrent_activation(S3, n);
     std::memcpy(S6, S5, sizeof(float) * n);
-    activation(S5, n);
+    tts::kernels::tanhRange(S5, n);
     MatMulCoef(S5, S3, n);
 }
 
@@ -168,12 +168,14 @@ void lstm_cell_rows(int batch, int h, int rowWidth, int batchStride, float* hc, 
             }
             tts::kernels::fastLogisticRange(F, n);
             tts::kernels::fastLogisticRange(I, n);
-            for (int e = 0; e < n; ++e) J[e] = tanhf(J[e]);
+            tts::kernels::tanhRange(J, n);
             tts::kernels::fastLogisticRange(O, n);
             for (int e = 0; e < n; ++e) C[e] = (J[e] * I[e]) + (cPrev[k0 + e] * F[e]);
             if (zoneout)
                 for (int e = 0; e < n; ++e) C[e] = (z * cPrev[k0 + e]) + C[e] * oneMinusZ;
-            for (int e = 0; e < n; ++e) J[e] = tanhf(C[e]) * O[e];
+            std::memcpy(J, C, sizeof(float) * static_cast<size_t>(n));
+            tts::kernels::tanhRange(J, n);
+            for (int e = 0; e < n; ++e) J[e] = J[e] * O[e];
             if (zoneout)
                 for (int e = 0; e < n; ++e) J[e] = (z * hPrev[k0 + e]) + J[e] * oneMinusZ;
             std::memcpy(cOut + k0, C, sizeof(float) * static_cast<size_t>(n));

@@ -38,7 +38,8 @@ void lstm_gate_product(const float* x, float* gates, int batch, int gateCols, in
 
 // The cell update of one step. hc addresses h_{t-1} (c_{t-1} follows); the gate pre-activations are
 // at hc + rowWidth + 2h; h_t and c_t are written to hc + rowWidth and hc + rowWidth + h.
-// scratch holds 7 * batch * h floats.
+// scratch holds 7 * batch * h floats. Its tangents are tanhRange's (kernels_elementwise.h), its
+// logistic functions the fast logistic.
 void lstm_m(int batch, int h, int rowWidth, int batchStride, float* hc, float* scratch);
 
 // The cell update of lstm_m (zoneout: of zoneout_lstm_m with h_{t-1} at hc) in one pass over each
