@@ -3,7 +3,9 @@
 // Every model reader in the library takes a Cursor: a view of [begin, end) with a read position and a
 // sticky failure flag. A read that would pass the end fails the cursor, leaves the position where it
 // was and yields zero / an empty view; every later read fails too, so a reader can read a whole record
-// and check ok() once. Values are little-endian and unaligned. The cursor never owns the memory.
+// and check ok() once. Values are little-endian and unaligned. The cursor never owns the memory; a
+// cursor marked retained() promises that its bytes stay, unchanged, for as long as the readers it feeds
+// live, so that they may keep views into the bytes instead of copies.
 #pragma once
 
 #include <cstddef>
@@ -29,6 +31,14 @@ public:
     explicit operator bool() const { return ok(); }
     // Marks the cursor failed (a reader found an inconsistent field).
     void fail() { failed_ = true; }
+
+    // The bytes outlive every reader fed from this cursor (its owner keeps them): readers may view them
+    // in place. Copies and sub-cursors keep the mark; a fresh cursor is not retained.
+    Cursor& markRetained() {
+        retained_ = true;
+        return *this;
+    }
+    bool retained() const { return retained_; }
 
     size_t size() const { return static_cast<size_t>(end_ - begin_); }
     size_t position() const { return static_cast<size_t>(pos_ - begin_); }
@@ -131,6 +141,7 @@ public:
         std::string_view v = bytes(n);
         Cursor c(v.data(), v.size());
         if (failed_) c.failed_ = true;
+        c.retained_ = retained_;
         return c;
     }
 
@@ -139,6 +150,7 @@ private:
     const unsigned char* pos_ = nullptr;
     const unsigned char* end_ = nullptr;
     bool failed_ = false;
+    bool retained_ = false;
 };
 
 }  // namespace tts

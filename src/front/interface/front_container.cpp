@@ -3,7 +3,6 @@
 
 #include <zstd.h>
 
-#include <new>
 
 #include "common/log.h"
 
@@ -14,9 +13,7 @@ bool is_known_front_version(std::string_view v) {
 }
 
 bool FrontContainer::open(const char* buf, size_t len) {
-    inflated_.clear();
-    body_ = nullptr;
-    body_size_ = 0;
+    body_.reset();
     first_block_ = 0;
     version_.clear();
     compressed_ = false;
@@ -26,32 +23,25 @@ bool FrontContainer::open(const char* buf, size_t len) {
     }
     if (len >= 4 && std::string_view(buf, 4) == "zstd") {
         const unsigned long long size = ZSTD_getFrameContentSize(buf + 4, len - 4);
-        if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR || size > kMaxFrontModelBytes) {
+        if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR || size > kMaxFrontModelBytes ||
+            !body_.allocate(static_cast<size_t>(size))) {
             TTS_LOG("Open zst front model failed");
             return false;
         }
-        try {
-            inflated_.resize(static_cast<size_t>(size));
-        } catch (const std::bad_alloc&) {
-            TTS_LOG("Open zst front model failed");
-            return false;
-        }
-        const size_t got = ZSTD_decompress(inflated_.data(), inflated_.size(), buf + 4, len - 4);
+        const size_t got = ZSTD_decompress(body_.data(), body_.size(), buf + 4, len - 4);
         if (ZSTD_isError(got) || got != size) {
             // A short or damaged frame would leave the sub-models reading zeros: refuse it.
             TTS_LOG("Decompress zst front model failed");
-            inflated_.clear();
+            body_.reset();
             return false;
         }
         compressed_ = true;
-        body_ = inflated_.data();
-        body_size_ = inflated_.size();
-    } else {
-        body_ = buf;
-        body_size_ = len;
+    } else if (!body_.assign(std::string_view(buf, len))) {
+        TTS_LOG("No memory for the front model (%zu bytes)", len);
+        return false;
     }
 
-    tts::Cursor c(body_, body_size_);
+    tts::Cursor c(body_.data(), body_.size());
     const uint32_t n = c.u32();
     if (c.ok() && n <= c.remaining()) {
         std::string_view text = c.bytes(n);
@@ -72,8 +62,14 @@ ProsodyBlock FrontContainer::prosody_block() const {
 }
 
 tts::Cursor FrontContainer::blocks() const {
-    tts::Cursor c(body_, body_size_);
+    tts::Cursor c(body_.data(), body_.size());
     c.seek(first_block_);
+    return c;
+}
+
+tts::Cursor FrontContainer::retained_blocks() const {
+    tts::Cursor c = blocks();
+    c.markRetained();
     return c;
 }
 

@@ -5,6 +5,9 @@
 // Version block: uint32 L, then L bytes of version text, compared up to its first NUL. Only the five
 // known versions make it a version block; anything else is the first byte of a legacy container,
 // whose blocks start at offset 0 and which has no normalisation block.
+//
+// The container keeps its own copy of the body (the decompressed frame, or the caller's bytes), so
+// that sub-models whose owner also keeps the container may read their tables in place.
 #pragma once
 
 #include <cstddef>
@@ -12,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "common/cursor.h"
 
 namespace front {
@@ -32,8 +36,9 @@ public:
     FrontContainer& operator=(const FrontContainer&) = delete;
 
     // Unwraps and reads the version block. False when the zstd frame's size is unknown, invalid or
-    // too large, when decompression fails or yields another size than the frame announced, or when
-    // the buffer is empty; a message names the failure.
+    // too large, when decompression fails or yields another size than the frame announced, when the
+    // buffer is empty, or when no memory is left for the copy; a message names the failure. The
+    // caller's buffer is not kept.
     bool open(const char* buf, size_t len);
 
     // "" for a legacy container.
@@ -42,13 +47,13 @@ public:
     bool has_normalisation_block() const { return !version_.empty(); }
     ProsodyBlock prosody_block() const;
 
-    // A cursor over the whole body, standing at the first sub-model block.
+    // A cursor over the container's copy of the whole body, standing at the first sub-model block.
     tts::Cursor blocks() const;
+    // The same, marked retained: for models that the container outlives (they may keep views into it).
+    tts::Cursor retained_blocks() const;
 
 private:
-    std::vector<char> inflated_;
-    const char* body_ = nullptr;
-    size_t body_size_ = 0;
+    tts::ByteBuffer body_;
     size_t first_block_ = 0;
     std::string version_;
     bool compressed_ = false;

@@ -54,16 +54,19 @@ void text_analyzer::release() {
     crf_.reset();
     deep_.reset();
     g2p_.reset();
+    container_.reset();  // after every model that reads from it
     version_.clear();
     ok_ = false;
 }
 
 void text_analyzer::text_analyzer_in(const char* buf, long len) {
     ok_ = false;
-    front::FrontContainer container;
+    container_ = std::make_unique<front::FrontContainer>();
+    front::FrontContainer& container = *container_;
     if (len <= 0 || !container.open(buf, static_cast<size_t>(len))) return;
     version_ = container.version();
-    tts::Cursor cursor = container.blocks();
+    // The models may keep views into the container's bytes: container_ outlives them (release()).
+    tts::Cursor cursor = container.retained_blocks();
     t2s_ = std::make_unique<t2s::t2s_model>(cursor);
     if (container.has_normalisation_block()) {
         tn_ = std::make_unique<tn::tn_model>(&cursor, version_.c_str());

@@ -35,6 +35,9 @@ namespace tn {
 class tn_model;
 }
 class ZhPlDeepModel;
+namespace front {
+class FrontContainer;
+}
 
 class text_analyzer {
 public:
@@ -91,6 +94,8 @@ private:
                            std::vector<front::Xlab>& records,
                            std::vector<std::vector<core_type::word>>& utterance);
 
+    // The front model's bytes, kept for the models' life: they read their tables in place.
+    std::unique_ptr<front::FrontContainer> container_;
     std::unique_ptr<t2s::t2s_model> t2s_;
     std::unique_ptr<tn::tn_model> tn_;
     std::unique_ptr<rnn_cws::cws_model> cws_;

@@ -30,13 +30,10 @@ t2s_model::t2s_model(tts::Cursor& cursor) {
         cursor.fail();
         return;
     }
-    const size_t entries = table().size();
-    for (const auto& unit : trie_.units()) {
-        if (unit.first < 0 && static_cast<size_t>(-static_cast<int64_t>(unit.first) - 1) >= entries) {
-            trie_.clear();
-            cursor.fail();
-            return;
-        }
+    if (trie_.maxValue() >= static_cast<int64_t>(table().size())) {
+        trie_.clear();
+        cursor.fail();
+        return;
     }
     loaded_ = true;
 }

@@ -2,6 +2,8 @@
 
 #include <darts.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 
@@ -20,22 +22,29 @@ static_assert(sizeof(Unit) == 8, "a trie unit is 8 bytes");
 
 constexpr int64_t kByteSteps = 257;  // a base b steps to b + 1 .. b + 256, and b itself ends a key
 
-bool validUnits(const std::vector<Unit>& units) {
-    return validDoubleArrayUnits(units.data(), units.size());
-}
+constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-}  // namespace
-
-bool validDoubleArrayUnits(const void* units, size_t count) {
-    if (!units || count == 0) return false;
-    const auto* bytes = static_cast<const unsigned char*>(units);
+// The validation of the header, in one pass over the units of `bytes` (8 bytes each; a shorter tail
+// belongs to no unit) where they lie; `top` receives the largest value that a unit ending a key holds
+// (-1 when none).
+bool checkUnits(std::string_view bytes, int64_t& top) {
+    top = -1;
+    const size_t count = bytes.size() / sizeof(Unit);
+    if (bytes.data() == nullptr || count == 0) return false;
     const int64_t n = static_cast<int64_t>(count);
     for (int64_t i = 0; i < n; ++i) {
+        const char* at = bytes.data() + static_cast<size_t>(i) * sizeof(Unit);
         Unit u;
-        std::memcpy(&u, bytes + static_cast<size_t>(i) * sizeof(Unit), sizeof(Unit));
-        if (i == 0 && u.base < 0) return false;
+        if (kLittleEndian) {
+            std::memcpy(&u, at, sizeof(Unit));
+        } else {
+            Cursor one(at, sizeof(Unit));
+            u.base = one.i32();
+            u.check = one.u32();
+        }
         if (u.base < 0) {
-            if (u.check != static_cast<uint32_t>(i)) return false;
+            if (i == 0 || u.check != static_cast<uint32_t>(i)) return false;
+            top = std::max<int64_t>(top, -static_cast<int64_t>(u.base) - 1);
         } else if (static_cast<int64_t>(u.base) + kByteSteps > n) {
             return false;
         }
@@ -43,8 +52,25 @@ bool validDoubleArrayUnits(const void* units, size_t count) {
     return true;
 }
 
+int64_t largestValue(const Unit* units, size_t count) {
+    int64_t top = -1;
+    for (size_t i = 0; i < count; ++i)
+        if (units[i].base < 0) top = std::max<int64_t>(top, -static_cast<int64_t>(units[i].base) - 1);
+    return top;
+}
+
+}  // namespace
+
+bool validDoubleArrayUnits(const void* units, size_t count) {
+    int64_t top = -1;
+    if (!units || count > static_cast<size_t>(-1) / sizeof(Unit)) return false;
+    return checkUnits(std::string_view(static_cast<const char*>(units), count * sizeof(Unit)), top);
+}
+
 struct DartsImage::Impl {
-    std::vector<Unit> units;  // owned copy of a loaded image, lent to the trie; empty for a built trie
+    std::unique_ptr<Unit[]> owned;  // a copy of a loaded image's units, when they are not searched in place
+    bool inPlace = false;
+    int64_t maxValue = -1;
     std::unique_ptr<Trie> trie = std::make_unique<Trie>();
 };
 
@@ -56,11 +82,14 @@ DartsImage& DartsImage::operator=(DartsImage&&) noexcept = default;
 void DartsImage::clear() {
     if (!impl_) impl_ = std::make_unique<Impl>();
     impl_->trie->clear();
-    impl_->units.clear();
-    impl_->units.shrink_to_fit();
+    impl_->owned.reset();
+    impl_->inPlace = false;
+    impl_->maxValue = -1;
 }
 
 size_t DartsImage::size() const { return impl_ ? impl_->trie->size() : 0; }
+int64_t DartsImage::maxValue() const { return impl_ ? impl_->maxValue : -1; }
+bool DartsImage::inPlace() const { return impl_ && impl_->inPlace; }
 
 bool DartsImage::load(Cursor& cursor) {
     const uint32_t n = cursor.u32();
@@ -78,18 +107,36 @@ bool DartsImage::loadUnits(Cursor& cursor, uint32_t byteCount) {
     const size_t count = bytes.size() / sizeof(Unit);
     if (count == 0) return true;  // no units: an empty trie
 
-    std::vector<Unit> units(count);
-    Cursor c(bytes);
-    for (Unit& u : units) {
-        u.base = c.i32();
-        u.check = c.u32();
-    }
-    if (!c.ok() || !validUnits(units)) {
+    const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
+    int64_t top = -1;
+    if (!checkUnits(bytes, top)) {
         cursor.fail();
         return false;
     }
-    impl_->units = std::move(units);
-    impl_->trie->set_array(impl_->units.data(), impl_->units.size());
+    Unit* units = nullptr;
+    if (kLittleEndian && cursor.retained() && reinterpret_cast<uintptr_t>(raw) % alignof(Unit) == 0) {
+        // The trie only reads its array: the const is the image's, never written through.
+        units = reinterpret_cast<Unit*>(const_cast<unsigned char*>(raw));
+        impl_->inPlace = true;
+    } else {
+        impl_->owned.reset(new (std::nothrow) Unit[count]);
+        if (!impl_->owned) {
+            cursor.fail();
+            return false;
+        }
+        units = impl_->owned.get();
+        if (kLittleEndian) {
+            std::memcpy(units, raw, count * sizeof(Unit));
+        } else {
+            Cursor c(bytes);
+            for (size_t i = 0; i < count; ++i) {
+                units[i].base = c.i32();
+                units[i].check = c.u32();
+            }
+        }
+    }
+    impl_->trie->set_array(units, count);
+    impl_->maxValue = top;
     return true;
 }
 
@@ -120,6 +167,7 @@ bool DartsImage::buildWith(const std::vector<std::string>& sortedKeys, const int
     auto fresh = std::make_unique<Trie>();
     if (fresh->build(keys.size(), keys.data(), nullptr, values) != 0) return false;
     impl_->trie = std::move(fresh);
+    impl_->maxValue = largestValue(static_cast<const Unit*>(impl_->trie->array()), impl_->trie->size());
     return true;
 }
 

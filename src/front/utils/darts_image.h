@@ -2,11 +2,15 @@
 //
 // A trie image is a uint32 byte count N followed by N bytes: N / 8 units of (int32 base, uint32
 // check), little-endian, unit 0 the root; a trailing part shorter than a unit belongs to the block
-// but to no unit. Keys are byte strings (UTF-8 text), values non-negative ints. The units are copied
-// out of the image and validated once, so that no lookup can leave them: every unit with a negative
-// base must be checked by its own index, every non-negative base b must leave room for all 256 byte
-// steps (b + 257 <= units), and the root's base must not be negative. An image that fails this
-// fails its load. A trie with no units answers "absent" to every lookup.
+// but to no unit. Keys are byte strings (UTF-8 text), values non-negative ints. The units are
+// validated once, so that no lookup can leave them: every unit with a negative base must be checked
+// by its own index, every non-negative base b must leave room for all 256 byte steps (b + 257 <=
+// units), and the root's base must not be negative. An image that fails this fails its load. A trie
+// with no units answers "absent" to every lookup.
+//
+// Where the image lies: a trie read from a retained cursor (whose bytes outlive the trie) searches the
+// units where they lie when they are aligned for their type on a little-endian host; otherwise it
+// searches its own copy of them.
 #pragma once
 
 #include <array>
@@ -64,6 +68,10 @@ public:
     // Units in use (0 for an empty trie).
     size_t size() const;
     bool empty() const { return size() == 0; }
+    // The largest value stored (of any unit that ends a key), -1 for a trie without one.
+    int64_t maxValue() const;
+    // True when the trie searches the units of its image where they lie, without a copy.
+    bool inPlace() const;
 
     // Value stored for exactly this key (up to its NUL), or -1.
     int exactMatchSearch(const char* key) const;
