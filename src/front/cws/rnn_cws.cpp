@@ -70,21 +70,6 @@ bool isBlank(const std::string& ch) { return ch == " " || ch == "\t" || ch == "\
 
 uint8_t charCount(const std::string& s) { return static_cast<uint8_t>(tiny_utf8::tiny_utf8_len(s.c_str())); }
 
-// Largest value stored in the trie image at the cursor (the values of its leaf units), read where the
-// units lie; -1 for an image without units. The cursor is a copy: the trie's own load reads the block.
-int64_t maxImageValue(tts::Cursor image) {
-    const uint32_t byteCount = image.u32();
-    tts::Cursor units(image.bytes(byteCount));
-    if (!image.ok()) return -1;
-    int64_t best = -1;
-    for (size_t i = 0, n = byteCount / 8; i < n; ++i) {
-        const int32_t base = units.i32();
-        units.u32();  // check
-        if (base < 0) best = std::max<int64_t>(best, -static_cast<int64_t>(base) - 1);
-    }
-    return best;
-}
-
 }  // namespace
 
 struct cws_model::Units {
@@ -132,9 +117,7 @@ bool cws_model::read(tts::Cursor& c) {
     forward_cell_ = std::make_unique<core_rnn_cell::GRUCell>(c, H, C);
     backward_cell_ = std::make_unique<core_rnn_cell::GRUCell>(c, H, C);
     if (!c.ok()) return false;
-    const int64_t vocabMax = maxImageValue(c);
     if (!vocab_trie_.load(c)) return false;
-    const int64_t lexiconMax = maxImageValue(c);
     if (!lexicon_trie_.load(c)) return false;
     const uint32_t N3 = c.u32();
     if (!c.ok() || static_cast<uint64_t>(N3) * 2 > c.remaining()) return false;
@@ -145,8 +128,8 @@ bool cws_model::read(tts::Cursor& c) {
         if (e.length < 1 || e.tag >= kPosTagCount) return false;
     }
     if (!c.ok()) return false;
-    if (vocabMax >= static_cast<int64_t>(V)) return false;
-    if (lexiconMax >= static_cast<int64_t>(N3)) return false;
+    if (vocab_trie_.maxValue() >= static_cast<int64_t>(V)) return false;
+    if (lexicon_trie_.maxValue() >= static_cast<int64_t>(N3)) return false;
     vocab_rows_ = V;
     embedding_size_ = C;
     class_count_ = D;
