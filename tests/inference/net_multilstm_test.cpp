@@ -64,6 +64,75 @@ TEST(MultiLstm, StackEqualsTheLstmsInSequenceAndSplitFeedingEqualsOneCall) {
     }
 }
 
+// The stack with every sub-LSTM on the block road against the same stack on the per-step road: the
+// same bits for batch 1 and 2, calls of 0 to 150 frames (more than a block of input sums), both
+// compression flags, weights holding the code -128, plain and zoneout.
+TEST(MultiLstm, BlockRoadEqualsStepRoad) {
+    struct Case {
+        Stack stack;
+        int batch, maxLen;
+        bool zoneout;
+        float inputScale;  // small inputs make the recurrent outputs set most steps' scale
+        std::vector<int> calls;
+    };
+    const std::vector<Case> cases = {
+        {{6, {5}}, 1, 32, false, 2.0f, {1, 5, 0, 7, 11}},
+        {{6, {9, 7}}, 2, 16, true, 1.0f, {16, 1, 3}},
+        {{3, {16, 5, 4}}, 1, 150, false, 0.05f, {150, 64, 65, 1}},
+        {{33, {17, 40}}, 2, 150, true, 0.5f, {0, 150, 1, 70}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "in " << c.stack.in << ", N " << c.stack.hidden.size() << ", batch "
+                                        << c.batch << ", zoneout " << c.zoneout);
+        const auto subs = weightsOf(c.stack, 90);
+        for (int8_t flag : {int8_t(0), int8_t(1)}) {
+            for (bool minCode : {false, true}) {
+                InferenceNet block, step;
+                const std::vector<char> bytes = stacked(c.stack, subs, c.zoneout, 0.2f, flag);
+                ASSERT_TRUE(nettest::load(block, bytes, c.batch, c.maxLen));
+                ASSERT_TRUE(nettest::load(step, bytes, c.batch, c.maxLen));
+                auto* lb = static_cast<LstmStackLayer*>(block.layers[0]);
+                auto* ls = static_cast<LstmStackLayer*>(step.layers[0]);
+                for (int k = 0; k < lb->subCount(); ++k) {
+                    if (minCode) {
+                        // Codes a compressed buffer may hold: the longer inner loop gives the same sums.
+                        for (auto* l : {lb, ls}) {
+                            l->subCore(k).weightsC[0] = -128;
+                            l->subCore(k).weightsC[l->subCore(k).weightsC.size() / 2] = -128;
+                            ASSERT_TRUE(l->subCore(k).pack());
+                        }
+                    }
+                    ASSERT_TRUE(lb->subCore(k).packed());
+                    ls->subCore(k).packedX.clear();
+                }
+                int at = 0;
+                for (int T : c.calls) {
+                    const std::vector<float> xs = nettest::randomFloats(static_cast<size_t>(c.batch) * T * c.stack.in,
+                                                                        200 + at, -c.inputScale, c.inputScale);
+                    ASSERT_TRUE(nettest::sameBits(nettest::run(block, xs, c.batch, T), nettest::run(step, xs, c.batch, T)))
+                        << "flag " << int(flag) << " minCode " << minCode << ", call at frame " << at;
+                    at += T;
+                }
+                long blockSteps = 0, steps = 0;
+                for (int k = 0; k < lb->subCount(); ++k) {
+                    const LstmCore& a = lb->subCore(k);
+                    const LstmCore& b = ls->subCore(k);
+                    EXPECT_TRUE(nettest::sameBits(std::vector<float>(a.state.data, a.state.data + a.state.count()),
+                                                  std::vector<float>(b.state.data, b.state.data + b.state.count())))
+                        << "time rows of sub-LSTM " << k;
+                    EXPECT_EQ(b.steps, 0);
+                    EXPECT_EQ(a.steps, static_cast<long>(at) * c.batch);
+                    blockSteps += a.blockSteps;
+                    steps += a.steps;
+                }
+                if (c.inputScale < 0.1f) {
+                    EXPECT_LT(blockSteps, steps);
+                }
+            }
+        }
+    }
+}
+
 TEST(MultiLstm, CompressedStackEqualsCompressedLstms) {
     const Stack s{5, {6, 3}};
     const auto subs = weightsOf(s, 70);

@@ -71,15 +71,17 @@ struct LstmCore {
     // Moves the carried output and cell of every batch row to the start of a call of T steps.
     void carry(int B, int T);
 
+    // The pieces of the block road, for callers that get their frames a few at a time (the multi-LSTM
+    // workers). Codes the inputs of steps t0 .. t0 + n - 1 (n <= kSubSteps) of the B batch rows (of a
+    // call of T steps), already in the time rows, and forms their input sums.
+    void inputSums(int B, int T, int t0, int n);
+    // The gate pre-activations of time row r + 1 from time row r, whose input sums are block row k.
+    void stepGates(long r, long k, const float* bias);
+
 private:
     // Copies the carry and the inputs into the time rows; false when the call is refused.
     bool beginCall(const DataDescriptor<float>* input, int& B, int& T);
     void endCall(DataDescriptor<float>* output, int B, int T);
-    // Codes the inputs of steps t0 .. t0 + n - 1 of the B batch rows (of a call of T steps) and forms
-    // their input sums.
-    void inputSums(int B, int T, int t0, int n);
-    // The gate pre-activations of time row r + 1 from time row r, whose input sums are block row k.
-    void stepGates(long r, long k, const float* bias);
 };
 
 // B and T of a layer input [B, T, ...]; a one-dimensional input is one row.

@@ -14,45 +14,78 @@ namespace {
 
 void pollSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
-// Processes one call of d->pending frames (the worker holds d->mtx).
-template <class Step>
-void processCall(LstmData* d, Step step) {
+// Copies frames t0 .. t0 + n - 1 of every batch row from the input into the time rows, and their
+// outputs from the time rows into the output tensor.
+void copyInputs(LstmData* d, int B, int T, int t0, int n) {
+    const LstmCore& c = d->core;
+    const int in = c.in, rw = c.rowWidth();
+    for (int b = 0; b < B; ++b)
+        for (int t = t0; t < t0 + n; ++t)
+            std::memcpy(c.state.data + (static_cast<long>(b) * T + t) * rw,
+                        d->inTensor->data + (static_cast<long>(b) * T + t) * in, sizeof(float) * in);
+}
+
+void copyOutput(LstmData* d, DataDescriptor<float>* out, int B, int T, int t) {
+    const LstmCore& c = d->core;
+    const int in = c.in, h = c.h, rw = c.rowWidth();
+    for (int b = 0; b < B; ++b)
+        std::memcpy(out->data + (static_cast<long>(b) * T + t) * h, c.state.data + (static_cast<long>(b) * T + t + 1) * rw + in,
+                    sizeof(float) * h);
+}
+
+// Waits until the previous sub-LSTM has produced more than t frames; returns how many it has.
+int awaitFrames(LstmData* d, int t) {
+    int ready;
+    while ((ready = d->ready.load(std::memory_order_acquire)) <= t) pollSleep();
+    return ready;
+}
+
+// Processes one call of d->pending frames (the worker holds d->mtx): frame by frame with the step
+// kernel on the per-step road, or in pieces of the frames at hand on the block road.
+template <class Step, class Cell>
+void processCall(LstmData* d, Step step, Cell cell) {
+    LstmCore& c = d->core;
     int B, T;
     callDims(d->inTensor, B, T);
-    const int in = d->inDim, h = d->hidDim, rw = in + 6 * h;
-    float* S = d->state.data;
+    const int in = c.in, h = c.h, rw = c.rowWidth();
+    float* S = c.state.data;
     DataDescriptor<float>* out = *d->outSlot;
-    if (d->lastLen > 0) {
-        float* tmp = d->gateScratch.data;
-        for (int b = 0; b < B; ++b)
-            std::memcpy(tmp + static_cast<long>(b) * 2 * h, S + static_cast<long>(b + 1) * d->lastLen * rw + in,
-                        sizeof(float) * 2 * h);
-        for (int b = 0; b < B; ++b)
-            std::memcpy(S + static_cast<long>(b) * T * rw + in, tmp + static_cast<long>(b) * 2 * h,
-                        sizeof(float) * 2 * h);
+    if (c.lastLen >= 1) c.carry(B, T);
+    if (c.packed()) {
+        for (int t0 = 0; t0 < d->pending;) {
+            const int have = awaitFrames(d, t0) - t0;
+            const int n = have < LstmCore::kSubSteps ? have : LstmCore::kSubSteps;
+            copyInputs(d, B, T, t0, n);
+            c.inputSums(B, T, t0, n);
+            for (int t = t0; t < t0 + n; ++t) {
+                for (int b = 0; b < B; ++b)
+                    c.stepGates(static_cast<long>(b) * T + t, static_cast<long>(b) * n + (t - t0), d->bias.data);
+                cell(c, S + static_cast<long>(t) * rw + in, B, T * rw);
+                copyOutput(d, out, B, T, t);
+                if (d->nextReady) d->nextReady->store(t + 1, std::memory_order_release);
+            }
+            t0 += n;
+        }
+        return;
     }
     for (int t = 0; t < d->pending; ++t) {
-        while (d->ready.load(std::memory_order_acquire) <= t) pollSleep();
-        for (int b = 0; b < B; ++b)
-            std::memcpy(S + (static_cast<long>(b) * T + t) * rw, d->inTensor->data + (static_cast<long>(b) * T + t) * in,
-                        sizeof(float) * in);
+        awaitFrames(d, t);
+        copyInputs(d, B, T, t, 1);
         step(d, S + static_cast<long>(t) * rw, S + static_cast<long>(t + 1) * rw + in + 2 * h,
              S + static_cast<long>(t) * rw + in, B, T * rw);
-        for (int b = 0; b < B; ++b)
-            std::memcpy(out->data + (static_cast<long>(b) * T + t) * h, S + (static_cast<long>(b) * T + t + 1) * rw + in,
-                        sizeof(float) * h);
+        copyOutput(d, out, B, T, t);
         if (d->nextReady) d->nextReady->store(t + 1, std::memory_order_release);
     }
 }
 
-template <class Step>
-void workerLoop(LstmData* d, Step step) {
+template <class Step, class Cell>
+void workerLoop(LstmData* d, Step step, Cell cell) {
     std::unique_lock<std::mutex> lock(d->mtx);
     d->ready.store(0, std::memory_order_relaxed);
     while (d->running) {
         if (d->pending > 0) {
-            processCall(d, step);
-            d->lastLen = d->pending;
+            processCall(d, step, cell);
+            d->core.lastLen = d->pending;
             d->pending = 0;
             d->ready.store(0, std::memory_order_relaxed);
             continue;
@@ -67,21 +100,31 @@ void workerLoop(LstmData* d, Step step) {
 }  // namespace
 
 void* lstm_infer_thread(LstmData* d) {
-    workerLoop(d, [](LstmData* r, float* x, float* gates, float* hc, int B, int stride) {
-        const int h = r->hidDim;
-        lstm_inference_blas(x, gates, hc, r->gateScratch.data, B, 4 * h, r->inDim + h, stride, r->inDim + 6 * h,
-                            r->weightsC.data(), r->weightScales.data(), r->bias.data, h, r->inputC.data());
-    });
+    workerLoop(
+        d,
+        [](LstmData* r, float* x, float* gates, float* hc, int B, int stride) {
+            LstmCore& c = r->core;
+            lstm_inference_blas(x, gates, hc, c.gateScratch.data, B, c.G(), c.K(), stride, c.rowWidth(),
+                                c.weightsC.data(), c.weightScales.data(), r->bias.data, c.h, c.inputC.data());
+        },
+        [](LstmCore& c, float* hc, int B, int stride) {
+            lstm_cell_rows(B, c.h, c.rowWidth(), stride, hc, false, 0.0f, 1.0f);
+        });
     return nullptr;
 }
 
 void* lstm_infer_thread(ZoneoutLstmData* d) {
-    workerLoop(d, [d](LstmData* r, float* x, float* gates, float* hc, int B, int stride) {
-        const int h = r->hidDim;
-        zoneout_lstm_inference_blas(x, gates, hc, r->gateScratch.data, B, 4 * h, r->inDim + h, stride,
-                                    r->inDim + 6 * h, r->weightsC.data(), r->weightScales.data(), r->bias.data, h,
-                                    r->inputC.data(), d->zoneoutRate, d->updateWeight);
-    });
+    workerLoop(
+        d,
+        [d](LstmData* r, float* x, float* gates, float* hc, int B, int stride) {
+            LstmCore& c = r->core;
+            zoneout_lstm_inference_blas(x, gates, hc, c.gateScratch.data, B, c.G(), c.K(), stride, c.rowWidth(),
+                                        c.weightsC.data(), c.weightScales.data(), r->bias.data, c.h, c.inputC.data(),
+                                        d->zoneoutRate, d->updateWeight);
+        },
+        [d](LstmCore& c, float* hc, int B, int stride) {
+            lstm_cell_rows(B, c.h, c.rowWidth(), stride, hc, true, d->zoneoutRate, d->updateWeight);
+        });
     return nullptr;
 }
 
@@ -117,14 +160,11 @@ bool LstmStackLayer::addSub(int inK, int hK) {
     } else {
         d = std::make_unique<LstmData>();
     }
-    d->inDim = inK;
-    d->hidDim = hK;
     d->verbose = verbose_;
     const int K = inK + hK, G = 4 * hK;
-    if (!d->weights.allocate({K, G}) || !d->bias.allocate({G}) ||
-        !d->state.allocate({batch_, maxLen_ + 1, inK + 6 * hK}) || !d->gateScratch.allocate({8 * batch_ * hK}))
+    if (!d->weights.allocate({K, G}) || !d->bias.allocate({G}) || !d->core.init(inK, hK, batch_, maxLen_))
         return false;
-    d->inputC.assign(static_cast<size_t>(K), 0);
+    d->core.inputC.assign(static_cast<size_t>(K), 0);
     subData.push_back(std::move(d));
     logSubLstm();
     return true;
@@ -155,16 +195,19 @@ bool LstmStackLayer::FromBuf(tts::Cursor& cursor, char compressed) {
         if (!addSub(inK, hK)) return false;
         LstmData& d = *subData.back();
         if (compressed) {
-            d.weightsC.assign(static_cast<size_t>(G * K), 0);
-            if (!readCompressData(cursor, d.weightsC.data(), static_cast<int>(G), static_cast<int>(K), 1,
-                                  &d.weightScales, nullptr) ||
+            d.core.weightsC.assign(static_cast<size_t>(G * K), 0);
+            if (!readCompressData(cursor, d.core.weightsC.data(), static_cast<int>(G), static_cast<int>(K), 1,
+                                  &d.core.weightScales, nullptr) ||
                 !readCompressData(cursor, d.bias.data, 1, static_cast<int>(G), 0, nullptr, nullptr))
                 return false;
         } else {
             if (!d.weights.readFrom(cursor) || !d.bias.readFrom(cursor)) return false;
-            genWeightsC(d.weightsC, d.weightScales, d.weights);
+            genWeightsC(d.core.weightsC, d.core.weightScales, d.weights);
         }
         d.weights.freeStorage();
+        // Laid out only now that the reader's checks have passed; a shape the layout does not take
+        // keeps the per-step road.
+        d.core.pack();
         inK = hK;
     }
     return finish();
@@ -186,8 +229,9 @@ bool LstmStackLayer::loadFiles(const std::vector<int>& dims, const std::vector<s
         if (!addSub(inK, hK)) return false;
         LstmData& d = *subData.back();
         std::memcpy(d.bias.data, b.data, sizeof(float) * 4 * hK);
-        genWeightsC(d.weightsC, d.weightScales, w);
+        genWeightsC(d.core.weightsC, d.core.weightScales, w);
         d.weights.freeStorage();
+        d.core.pack();
         inK = hK;
     }
     return finish();
@@ -197,7 +241,7 @@ bool LstmStackLayer::finish() {
     const int n = subCount();
     for (int k = 1; k < n; ++k) {
         auto t = std::make_unique<DataDescriptor<float>>();
-        if (!t->allocate({batch_, maxLen_, subData[k - 1]->hidDim})) return false;
+        if (!t->allocate({batch_, maxLen_, subData[k - 1]->core.h})) return false;
         subData[k]->inTensor = t.get();
         intermediate_.push_back(std::move(t));
     }
@@ -263,7 +307,6 @@ void LstmStackLayer::ForwardInference(DataDescriptor<float>* in, DataDescriptor<
 void LstmStackLayer::Reset() {
     for (auto& d : subData) {
         std::lock_guard<std::mutex> lock(d->mtx);
-        std::memset(d->state.storage, 0, d->state.count() * sizeof(float));
-        d->lastLen = 0;
+        d->core.reset();
     }
 }

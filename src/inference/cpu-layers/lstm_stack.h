@@ -2,6 +2,12 @@
 // layer's whole life, and sub-LSTM k computes frame t as soon as sub-LSTM k - 1 has produced it.
 // The results equal the same LSTMs run one after the other, bit for bit.
 //
+// Each sub-LSTM takes the block road of LstmCore when its weights could be laid out: the frames its
+// input holds when it looks (all of the call for sub-LSTM 0, what the previous worker has produced
+// so far for the others, at most LstmCore::kSubSteps) have their input half multiplied in one
+// matrix-matrix product, then each frame its recurrent half and cell update. Input sums depend on
+// their own frame only, so how the frames fall into these pieces changes no bit.
+//
 // Hand-over: the calling thread writes a worker's work (input shape, pending frames, idle flag) or a
 // stop request under the worker's mutex and notifies its condition variable; `ready` (frames available
 // to a sub-LSTM) and `idle` are atomics, stored with release and polled with acquire every 1 ms.
@@ -17,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "inference/cpu-layers/lstm_core.h"
 #include "inference/layer.h"
 
 // The record shared by the layer and one sub-LSTM's worker (owned through a pointer to this base).
@@ -26,22 +33,17 @@ struct LstmData {
     LstmData& operator=(const LstmData&) = delete;
     virtual ~LstmData() = default;
     DataDescriptor<float> weights;      // [K, G], freed once the codes exist
-    std::vector<int8_t> weightsC;       // G * K codes, gate column after gate column
-    std::vector<float> weightScales;    // G
-    std::vector<int8_t> inputC;         // K
     DataDescriptor<float> bias;         // [G]
-    DataDescriptor<float> state;        // [batch, maxLen + 1, in + 6h] time rows
-    DataDescriptor<float> gateScratch;  // [8 * batch * h]
+    // Sizes (core.in, core.h), time rows, gate scratch, codes and scales, the laid-out weights and
+    // the carry (core.lastLen: frames of the previous call, -1 when there is nothing to carry).
+    LstmCore core;
     DataDescriptor<float>* inTensor = nullptr;   // the frames this sub-LSTM reads
     DataDescriptor<float>** outSlot = nullptr;   // where it finds its output tensor
     std::atomic<int> ready{0};          // frames of the call available to it
     int pending = 0;                    // frames to process in the current call
-    int inDim = 0;
-    int hidDim = 0;
     std::atomic<int>* nextReady = nullptr;  // `ready` of the next sub-LSTM
     bool running = true;
     std::atomic<bool> idle{false};
-    int lastLen = 0;                    // frames of the previous call (0: nothing to carry)
     std::mutex mtx;
     std::condition_variable cv;
     bool verbose = false;               // the worker's verbose lines
@@ -71,6 +73,9 @@ public:
     void Reset() override;
 
     int subCount() const { return static_cast<int>(subData.size()); }
+    // Sub-LSTM k's state and weights; touch only between calls (tests put a sub-LSTM on the per-step
+    // road by clearing its core's packedX).
+    LstmCore& subCore(int k) { return subData[static_cast<size_t>(k)]->core; }
     float zoneoutRate = 0.0f;
     float updateWeight = 1.0f;
 
