@@ -142,6 +142,7 @@ void FakeVocoder::stop() {
 }
 
 void FakeFrontEnd::analyze(const std::string& text, char language, std::vector<std::string>& labels) {
+    ++analyses;
     lastLanguage = language;
     labels.clear();
     std::istringstream in(text);
@@ -149,6 +150,23 @@ void FakeFrontEnd::analyze(const std::string& text, char language, std::vector<s
     while (in >> token) {
         if (token[0] != '#') labels.push_back(token);
     }
+}
+
+namespace {
+
+class MarkCutter : public tts::TextCutter {
+public:
+    size_t next(std::string_view rest) override {
+        const size_t at = rest.find("#|");
+        return at == std::string_view::npos ? rest.size() : at + 2;
+    }
+};
+
+}  // namespace
+
+std::unique_ptr<tts::TextCutter> FakeFrontEnd::cutter(std::string_view text, char) const {
+    if (text.find("#|") == std::string_view::npos) return nullptr;
+    return std::make_unique<MarkCutter>();
 }
 
 void FakeFrontEnd::clearUserDict() { record_->note("clear"); }

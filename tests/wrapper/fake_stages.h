@@ -1,7 +1,7 @@
 // In-test stages behind the voice's seams, with the model formats they read.
 //
 // Front model: "FRNT". Text: whitespace-separated tokens, one label per token; tokens starting with
-// '#' say nothing. A label "name:N" asks for a phone of N frames (10 without ":N").
+// '#' say nothing, and a text is cut into pieces after every "#|". A label "name:N" asks for a phone of N frames (10 without ":N").
 // Question set: the real set sizes; column 0 holds N, column 562 (sets wide enough) holds 1 when the
 // label contains "+0_".
 // Network data: int32 acoustic frame dimension (2 to 256), then the marker "NETS".
@@ -116,12 +116,14 @@ public:
     }
     ~FakeFrontEnd() override { --record_->frontEnds; }
     void analyze(const std::string& text, char language, std::vector<std::string>& labels) override;
+    std::unique_ptr<tts::TextCutter> cutter(std::string_view text, char language) const override;
     void clearUserDict() override;
     void addWords(const std::string& line) override;
     void buildUserDict() override;
 
     tts::FrontEndKind kind;
     char lastLanguage = 0;
+    int analyses = 0;  // analyze() calls
 
 private:
     std::shared_ptr<Record> record_;

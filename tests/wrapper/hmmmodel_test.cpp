@@ -3,9 +3,11 @@
 
 #include "voice_fixture.h"
 #include "wrapper/tts_hmmmodel.h"
+#include "wrapper/wave_output.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -86,6 +88,37 @@ TEST_F(HmmVoiceTest, EchoAddsADelayedCopyByAbsoluteIndex) {
     for (int i : {800, 1000, 5555}) {
         EXPECT_EQ(out[i], static_cast<short>(factor * (g * i + g * (i - 800)))) << i;
     }
+    finalize(h);
+}
+
+// A long text in pieces: the segments reach across pieces, the echo reaches back into samples read
+// by earlier chunks, and only the echo's reach before the next sample to convert is kept.
+TEST_F(HmmVoiceTest, PiecesAndEchoOverALongUtteranceKeepOnlyTheEchosReach) {
+    void* h = openHmm(1.0f / 1.4f);  // volume factor 1
+    ASSERT_NE(h, nullptr);
+    std::string text;
+    for (int i = 0; i < 1000; ++i) text += i % 9 == 8 ? "a-pau+b #| " : (i % 5 == 4 ? "a #| " : "a ");
+    addEcho(h, 0.5f, 0.5f);  // 8000 samples
+    std::vector<float> wave(100000);
+    for (size_t t = 0; t < wave.size(); ++t) wave[t] = static_cast<float>(t);
+    std::vector<short> want(wave.size());
+    tts::copyWav(wave.data(), 0, reinterpret_cast<char*>(want.data()), static_cast<int>(wave.size()), 1.0f,
+                 hmm(h).maxEchoDelay, hmm(h).echoDelays, hmm(h).echoGains);
+    std::vector<char> out(3200);
+    std::vector<short> got;
+    size_t largest = 0;
+    for (const char* next = text.c_str();; next = "") {
+        int len = static_cast<int>(out.size());
+        synthesis(h, next, out.data(), len);
+        largest = std::max(largest, hmm(h).samples.size());
+        if (len <= 0) break;
+        got.insert(got.end(), reinterpret_cast<short*>(out.data()), reinterpret_cast<short*>(out.data()) + len / 2);
+    }
+    EXPECT_EQ(got, want);
+    EXPECT_EQ(engine(h).segments.size(), 112u);  // one per pause label and the rest
+    EXPECT_EQ(engine(h).segments.front(), std::make_pair(0, 8));
+    EXPECT_LT(largest, (3u << 16) + 8000u);
+    EXPECT_FLOAT_EQ(getTotalTime(h), 100000.0f / 16000.0f);
     finalize(h);
 }
 

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <numeric>
 
@@ -328,6 +329,102 @@ TEST_F(NeuralVoiceTest, AlignTimesShareTheUnitsOverTheUtterance) {
     EXPECT_EQ(appended.front(), 4u);  // the first report sees 16 of 40 labels
     EXPECT_EQ(std::accumulate(appended.begin(), appended.end(), size_t{0}), 10u);
     EXPECT_NEAR(totalTime, (nn(h).vocoderData.totalFrames - 16) * 0.005f, 1e-4f);
+    finalize(h);
+}
+
+// `pieces` pieces of `each` labels, each ending in a label of the Mandarin pause question, cut ("#|")
+// or not.
+std::string pieceText(int pieces, int each, bool cut) {
+    std::string t;
+    for (int p = 0; p < pieces; ++p) t += text(each - 1) + "y+0_:10 " + (cut ? "#| " : "");
+    return t;
+}
+
+// A text cut into pieces gives the frames and samples of the same labels given whole (the pause rule
+// spares only the utterance's last label, not a piece's), and a piece is analysed only once the
+// duration stage reaches it.
+TEST_F(NeuralVoiceTest, PiecesAreAnalysedAsReachedAndSpeakAsTheWholeText) {
+    void* h = openNeural();
+    ASSERT_NE(h, nullptr);
+    const std::vector<short> whole = readUtterance(h, pieceText(10, 7, false).c_str(), 640);
+    const int wholeFrames = nn(h).vocoderData.totalFrames;
+    const std::vector<float> wholePhones = models(h).phoneFrames;
+    models(h).phoneFrames.clear();
+    auto& front = dynamic_cast<fakes::FakeFrontEnd&>(*nn(h).frontEnd);
+    front.analyses = 0;
+
+    const std::string cut = pieceText(10, 7, true);
+    std::vector<char> out(640);
+    int len = static_cast<int>(out.size());
+    synthesis(h, cut.c_str(), out.data(), len);
+    // The first duration block and the label after it: labels 0 to 16, in the first three pieces.
+    EXPECT_EQ(front.analyses, 3);
+    std::vector<short> got(out.size() / 2);
+    std::memcpy(got.data(), out.data(), out.size());
+    for (;;) {
+        len = static_cast<int>(out.size());
+        synthesis(h, "", out.data(), len);
+        if (len <= 0) break;
+        got.insert(got.end(), reinterpret_cast<short*>(out.data()), reinterpret_cast<short*>(out.data()) + len / 2);
+    }
+    EXPECT_EQ(front.analyses, 11);  // the blank after the last mark is a piece of its own
+    EXPECT_EQ(nn(h).vocoderData.totalFrames, wholeFrames);
+    EXPECT_EQ(models(h).phoneFrames, wholePhones);
+    EXPECT_EQ(got, whole);
+    EXPECT_EQ(got, expected((wholeFrames - 17) * 80));
+    finalize(h);
+}
+
+// Across pieces a report's units follow the pieces' shares of the text; all units and all the
+// utterance's time are handed out.
+TEST_F(NeuralVoiceTest, AlignTimesFollowThePiecesShareOfTheText) {
+    void* h = openNeural();
+    ASSERT_NE(h, nullptr);
+    const std::string t = pieceText(10, 7, true);
+    std::vector<float> times;
+    std::vector<size_t> appended;
+    float totalTime = 0.0f;
+    std::vector<char> out(640);
+    const char* next = t.c_str();
+    for (;;) {
+        times.assign(1, -1.0f);
+        int len = static_cast<int>(out.size());
+        synthesis_align(h, next, out.data(), len, 100, times);
+        next = "";
+        if (!(times.size() == 1 && times[0] == -1.0f)) {
+            appended.push_back(times.size());
+            for (float v : times) totalTime += v;
+        }
+        if (len == 0) break;
+    }
+    ASSERT_GE(appended.size(), 3u);
+    // The first report: 16 labels, two whole pieces of ten and 2/7 of a third.
+    EXPECT_NEAR(static_cast<double>(appended.front()), 100.0 * (2.0 + 2.0 / 7.0) / 10.0, 1.5);
+    EXPECT_EQ(std::accumulate(appended.begin(), appended.end(), size_t{0}), 100u);
+    EXPECT_NEAR(totalTime, (nn(h).vocoderData.totalFrames - 16) * 0.005f, 1e-3f);
+    finalize(h);
+}
+
+// A long utterance keeps only the samples not yet read.
+TEST_F(NeuralVoiceTest, ReadSamplesAreDropped) {
+    void* h = openNeural();
+    ASSERT_NE(h, nullptr);
+    const std::string t = pieceText(200, 10, true);
+    std::vector<char> out(3200);
+    std::vector<short> got;
+    size_t largest = 0;
+    for (const char* next = t.c_str();; next = "") {
+        int len = static_cast<int>(out.size());
+        synthesis(h, next, out.data(), len);
+        largest = std::max(largest, nn(h).vocoderData.samples.size());
+        if (len <= 0) break;
+        got.insert(got.end(), reinterpret_cast<short*>(out.data()), reinterpret_cast<short*>(out.data()) + len / 2);
+    }
+    const int frames = nn(h).vocoderData.totalFrames;
+    EXPECT_EQ(got, expected((frames - 17) * 80));
+    EXPECT_GT(got.size(), 1000000u);
+    EXPECT_LT(largest, 3u << 16);
+    EXPECT_FLOAT_EQ(getTotalTime(h), static_cast<float>(got.size() / 16000.0));
     finalize(h);
 }
 
