@@ -65,13 +65,15 @@ class Utterance:
         self.folder = folder
         self.dur_rows = np.load(os.path.join(folder, "utt.dur.npy"))
         states = np.loadtxt(os.path.join(folder, "utt.dur"), dtype=np.float32, ndmin=2)
+        if states.shape[1] != STATES or not np.all(states >= 0) or states.sum() <= 0:
+            raise ValueError(f"{folder}: utt.dur is not five frame counts per label")
         self.dur_target = np.concatenate([states.sum(axis=1, keepdims=True), states], axis=1)
         if self.dur_rows.shape[1] == MANDARIN_QUESTIONS:
             final = self.dur_rows[:, PHRASE_FINAL_QUESTION] == 1.0
             final[-1] = False
             self.dur_target[final, 0] /= PHRASE_FINAL_FACTOR
         self.frames = np.load(os.path.join(folder, "utt.frames.npy"))
-        if len(self.dur_rows) != len(self.dur_target):
+        if self.dur_rows.ndim != 2 or self.frames.ndim != 2 or len(self.dur_rows) != len(self.dur_target):
             raise ValueError(f"{folder}: rows and targets differ in length")
         q = self.dur_rows.shape[1]
         phone_frames = states.sum(axis=1).astype(np.int64)
@@ -85,7 +87,8 @@ class Utterance:
                     not np.array_equal(aco[:, :q], self.dur_rows[self.frame_label]):
                 raise ValueError(f"{folder}: the acoustic rows are not the labels' rows and 11 columns")
             self.pos = np.array(aco[:, q:], dtype=np.float32)
-        if len(self.frames) != len(self.frame_label) or self.pos.shape != (len(self.frames), POSITION):
+        if len(self.frames) != len(self.frame_label) or self.pos.shape != (len(self.frames), POSITION) or \
+                not np.all(np.isfinite(self.frames)) or not np.all(np.isfinite(self.pos)):
             raise ValueError(f"{folder}: rows and targets differ in length")
 
     def aco_rows(self):
@@ -94,12 +97,19 @@ class Utterance:
 
 
 def load(dirs):
+    """The utterances of the folders; a damaged one ends the run with one line naming it."""
     folders = []
     for d in dirs:
         folders += sorted(os.path.dirname(p) for p in glob.glob(os.path.join(d, "*", "utt.frames.npy")))
     if not folders:
         raise SystemExit("train.py: no utterances in " + ", ".join(dirs))
-    return [Utterance(f) for f in folders]
+    utts = []
+    for f in folders:
+        try:
+            utts.append(Utterance(f))
+        except (OSError, ValueError, EOFError) as e:
+            raise SystemExit(f"train.py: {f}: {str(e).splitlines()[0] if str(e) else type(e).__name__}")
+    return utts
 
 
 class Net(torch.nn.Module):
@@ -119,15 +129,21 @@ class Net(torch.nn.Module):
         y, _ = self.lstm(h)
         return self.out(y)
 
-    def normalised_parts(self, label_rows, frame_label, pos):
-        """normalised() of the rows [label_rows[frame_label], pos] without building them: the first
-        layer's sums over the question columns once per label, gathered to the frames."""
-        q = label_rows.shape[2]
+    def normalised_packed(self, label_rows, frame_label, pos, slots, shape):
+        """normalised() of a batch given without padding: label_rows (labels of all items, q columns),
+        frame_label (each frame's label among them), pos (each frame's 11 columns, or None when the
+        frames are the labels), slots (each frame's place in the padded batch, shape B x T). The first
+        layer's sums over the question columns are made once per label and shared by its frames: the
+        same sums as on whole rows, far fewer of them."""
+        q = label_rows.shape[1]
         w = self.fc.weight * self.in_scale
-        per_label = label_rows @ w[:, :q].T
-        index = frame_label[:, :, None].expand(-1, -1, per_label.shape[2])
-        h = torch.relu(torch.gather(per_label, 1, index) + pos @ w[:, q:].T + self.fc.bias)
-        y, _ = self.lstm(h)
+        h = label_rows @ w[:, :q].T
+        if pos is not None:
+            h = h[frame_label] + pos @ w[:, q:].T
+        h = torch.relu(h + self.fc.bias)
+        B, T = shape
+        grid = torch.zeros(B * T, h.shape[1]).index_copy(0, slots, h).view(B, T, -1)
+        y, _ = self.lstm(grid)
         return self.out(y)
 
     def forward(self, x):
@@ -193,6 +209,15 @@ def pieces(utts, length, rng):
     return out
 
 
+def packed(batch, field):
+    """The batch's items side by side: their `field` rows concatenated, each row's place in the padded
+    B x T grid, the targets and mask padded."""
+    lengths = [len(getattr(u, field)) for u in batch]
+    T = max(lengths)
+    slots = np.concatenate([b * T + np.arange(n) for b, n in enumerate(lengths)])
+    return torch.from_numpy(slots), (len(batch), T)
+
+
 class DurationTask:
     name = "duration"
 
@@ -202,9 +227,10 @@ class DurationTask:
 
     @staticmethod
     def step(net, batch):
-        x, m = padded([u.dur_rows for u in batch])
-        y, _ = padded([u.dur_target for u in batch])
-        return net.normalised(x), (y - net.mean) / net.std, m
+        rows = torch.from_numpy(np.concatenate([u.dur_rows for u in batch]).astype(np.float32))
+        slots, shape = packed(batch, "dur_rows")
+        y, m = padded([u.dur_target for u in batch])
+        return net.normalised_packed(rows, None, None, slots, shape), (y - net.mean) / net.std, m
 
 
 class AcousticTask:
@@ -216,11 +242,13 @@ class AcousticTask:
 
     @staticmethod
     def step(net, batch):
-        rows, _ = padded([u.dur_rows for u in batch])
-        index, _ = padded([u.frame_label[:, None] for u in batch], np.int64)
-        pos, m = padded([u.pos for u in batch])
-        y, _ = padded([u.frames for u in batch])
-        return net.normalised_parts(rows, index[:, :, 0], pos), (y - net.mean) / net.std, m
+        rows = torch.from_numpy(np.concatenate([u.dur_rows for u in batch]).astype(np.float32))
+        first = np.cumsum([0] + [len(u.dur_rows) for u in batch[:-1]])
+        frame_label = torch.from_numpy(np.concatenate([u.frame_label + f for u, f in zip(batch, first)]))
+        pos = torch.from_numpy(np.concatenate([u.pos for u in batch]).astype(np.float32))
+        slots, shape = packed(batch, "frames")
+        y, m = padded([u.frames for u in batch])
+        return net.normalised_packed(rows, frame_label, pos, slots, shape), (y - net.mean) / net.std, m
 
 
 def masked_mse(pred, y, m):
@@ -378,13 +406,19 @@ def main(argv):
         write_folder(aco_net, os.path.join(a.out, "acoustic"))
 
     dsteps = a.steps if a.duration_steps is None else a.duration_steps
+    # Losses over a fixed sample of the training utterances before and after training (the per-step
+    # losses are of different batches).
+    sample = utts[::max(1, len(utts) // 64)][:64]
+    before = (held_loss(dur_net, sample, DurationTask, a.max_rows), held_loss(aco_net, sample, AcousticTask, a.max_rows))
     dl = train_net(dur_net, utts, DurationTask, dsteps, a.max_rows, a.seed, a.lr, a.decay)
     al = train_net(aco_net, utts, AcousticTask, a.steps, a.max_rows, a.seed + 1, a.lr, a.decay, save, a.save_every,
                   a.chunk)
     save()
     report = {"utterances": len(utts), "steps": a.steps, "duration_steps": dsteps, "sizes": [dh, dc, ah, ac],
               "duration_loss_first": dl[0], "duration_loss_last": float(np.mean(dl[-5:])),
-              "acoustic_loss_first": al[0], "acoustic_loss_last": float(np.mean(al[-5:]))}
+              "acoustic_loss_first": al[0], "acoustic_loss_last": float(np.mean(al[-5:])),
+              "duration_loss_before": before[0], "duration_loss_after": held_loss(dur_net, sample, DurationTask, a.max_rows),
+              "acoustic_loss_before": before[1], "acoustic_loss_after": held_loss(aco_net, sample, AcousticTask, a.max_rows)}
     if a.held:
         held = load(a.held)
         report["held_utterances"] = len(held)

@@ -169,7 +169,7 @@ def self_test():
     # A flat filter (G = 1, pairs evenly spread) has a flat log amplitude near 0.
     p = 40
     even = np.pi * np.arange(1, p + 1) / (p + 1)
-    la = log_amplitude(np.concatenate([[0.0], even])[None, :])
+    la = log_amplitude(np.concatenate([[0.0], even])[None, :], level=0.0)
     assert np.max(np.abs(la)) < 1e-5, np.max(np.abs(la))
     print("hmm_frames self-test: 3 passed")
 

@@ -170,6 +170,19 @@ def _one(job):
         return k, text, 0, str(e)
 
 
+def probe_teacher(setup):
+    """The HMM voice loads in ttsengine-hmmrun (on a one-line label file, nothing generated)."""
+    with tempfile.TemporaryDirectory() as d:
+        lab = os.path.join(d, "probe.lab")
+        with open(lab, "w") as f:
+            f.write("x\n")
+        r = subprocess.run([setup.hmmrun, lab, setup.teacher], stdout=subprocess.DEVNULL, stderr=subprocess.PIPE,
+                           text=True)
+    if r.returncode != 0:
+        lines = [l for l in r.stderr.splitlines() if l.startswith("ttsengine-hmmrun:")]
+        raise SentenceError(lines[-1] if lines else f"the HMM voice {setup.teacher} cannot be loaded")
+
+
 def read_sentences(path):
     try:
         with open(path, encoding="utf-8") as f:
@@ -178,6 +191,8 @@ def read_sentences(path):
         raise SentenceError(f"cannot read {path} ({e.strerror or e})")
     except UnicodeDecodeError:
         raise SentenceError(f"{path} is not UTF-8 text")
+    except ValueError:
+        raise SentenceError(f"{path} holds bytes that are not text")
 
 
 def main(argv):
@@ -201,6 +216,11 @@ def main(argv):
         if not os.path.isfile(teacher):
             raise SentenceError(f"no HMM voice {teacher}")
         sentences = read_sentences(a.sentences)
+        if not sentences:
+            raise SentenceError(f"{a.sentences} holds no sentence")
+        if os.path.exists(a.out) and not os.path.isdir(a.out):
+            raise SentenceError(f"{a.out} is not a folder")
+        probe_teacher(setup)
     except SentenceError as e:
         sys.stderr.write(f"teacher.py: {e}\n")
         return 1
