@@ -15,6 +15,13 @@ namespace tts {
 class ByteBuffer {
 public:
     ByteBuffer() = default;
+    ByteBuffer(ByteBuffer&& other) noexcept : bytes_(std::move(other.bytes_)), size_(other.size_) { other.size_ = 0; }
+    ByteBuffer& operator=(ByteBuffer&& other) noexcept {
+        bytes_ = std::move(other.bytes_);
+        size_ = other.size_;
+        other.size_ = 0;
+        return *this;
+    }
 
     // Replaces the buffer with n uninitialised bytes; false (and an empty buffer) when they cannot be
     // had.

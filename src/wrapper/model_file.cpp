@@ -8,8 +8,12 @@
 
 namespace tts {
 
-bool readModelFile(const char* path, std::vector<char>& bytes) {
-    bytes.clear();
+namespace {
+
+// Opens the regular file at path, sizes it and reads it into the storage that `room(size, into)`
+// provides (false when it cannot be had).
+template <class Room>
+bool readWhole(const char* path, Room room) {
     if (!path) return false;
     std::unique_ptr<FILE, int (*)(FILE*)> f(std::fopen(path, "rb"), &std::fclose);
     if (!f) return false;
@@ -18,16 +22,37 @@ bool readModelFile(const char* path, std::vector<char>& bytes) {
     if (std::fseek(f.get(), 0, SEEK_END) != 0) return false;
     const long size = std::ftell(f.get());
     if (size < 0 || std::fseek(f.get(), 0, SEEK_SET) != 0) return false;
-    try {
-        bytes.resize(static_cast<size_t>(size));
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    if (size > 0 && std::fread(bytes.data(), 1, bytes.size(), f.get()) != bytes.size()) {
-        bytes.clear();
-        return false;
-    }
-    return true;
+    char* into = nullptr;
+    if (!room(static_cast<size_t>(size), into)) return false;
+    return size == 0 || std::fread(into, 1, static_cast<size_t>(size), f.get()) == static_cast<size_t>(size);
+}
+
+}  // namespace
+
+bool readModelFile(const char* path, std::vector<char>& bytes) {
+    bytes.clear();
+    const bool ok = readWhole(path, [&](size_t n, char*& into) {
+        try {
+            bytes.resize(n);
+        } catch (const std::bad_alloc&) {
+            return false;
+        }
+        into = bytes.data();
+        return true;
+    });
+    if (!ok) bytes.clear();
+    return ok;
+}
+
+bool readModelFile(const char* path, ByteBuffer& bytes) {
+    bytes.reset();
+    const bool ok = readWhole(path, [&](size_t n, char*& into) {
+        if (!bytes.allocate(n)) return false;
+        into = bytes.data();
+        return true;
+    });
+    if (!ok) bytes.reset();
+    return ok;
 }
 
 }  // namespace tts

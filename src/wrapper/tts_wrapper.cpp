@@ -100,12 +100,12 @@ void* addNewModelFromBuffers(char* front, long frontLength, char* acoustic, long
 }
 
 void* addNewModelFromFiles(char const* frontPath, char const* acousticPath) {
-    std::vector<char> front;
+    tts::ByteBuffer front;
     if (!tts::readModelFile(frontPath, front)) {
         TTS_LOG("Failed to open front model file [%s]", frontPath ? frontPath : "");
         return nullptr;
     }
-    std::vector<char> acoustic;
+    tts::ByteBuffer acoustic;
     if (!tts::readModelFile(acousticPath, acoustic)) {
         TTS_LOG("Failed to open acoustic model file [%s]", acousticPath ? acousticPath : "");
         return nullptr;
