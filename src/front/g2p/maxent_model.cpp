@@ -80,14 +80,21 @@ bool MaxentModel::load_bin(tts::Cursor& c) {
 bool MaxentModel::load_bin_deferred(tts::Cursor& c) {
     if (!classes_.empty() || !weights_.empty() || deferredOnce_) return load_bin(c);
     const size_t start = c.position();
-    util::maxent::Blob blob;
-    if (!util::maxent::readBlob(c, templateNames(), blobFormat(nullptr), blob)) return false;
-    name_ = std::move(blob.name);
-    classes_ = std::move(blob.classes);
-    const size_t length = c.position() - start;
-    tts::Cursor again = c;
-    again.seek(start);
-    deferred_.assign(again.bytes(length));
+    std::string name;
+    std::vector<std::string> classes;
+    if (!util::maxent::checkBlob(c, templateNames().size(), blobFormat(nullptr), name, classes)) return false;
+    const std::string_view blob(c.begin() + start, c.position() - start);
+    if (c.retained()) {
+        deferred_ = blob;
+    } else {
+        if (!deferredCopy_.assign(blob)) {
+            c.fail();
+            return false;
+        }
+        deferred_ = deferredCopy_.view();
+    }
+    name_ = std::move(name);
+    classes_ = std::move(classes);
     deferredOnce_ = std::make_unique<std::once_flag>();
     return true;
 }
@@ -99,7 +106,8 @@ const std::unordered_map<std::string, double>& MaxentModel::weights() const {
             tts::Cursor c(deferred_.data(), deferred_.size());
             util::maxent::Blob blob;
             if (util::maxent::readBlob(c, templateNames(), blobFormat(nullptr), blob)) mergeWeights(blob, weights_);
-            std::string().swap(deferred_);
+            deferred_ = {};
+            deferredCopy_.reset();
         });
     }
     return weights_;

@@ -10,10 +10,12 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "common/cursor.h"
 
 // The 41 feature-template names of the pronunciation classifiers, by template index.
@@ -33,7 +35,8 @@ public:
     // bytes left); a blob that fails leaves the model as it was, fails the cursor and gives false.
     bool load_bin(tts::Cursor& cursor);
     // The same for a model that holds nothing yet, with the weights taken in at their first use: the
-    // blob is checked as load_bin checks it and its name and labels are read now, its bytes kept.
+    // blob is checked as load_bin checks it and its name and labels are read now; its bytes are kept
+    // (viewed where they lie when the cursor is retained, else copied).
     bool load_bin_deferred(tts::Cursor& cursor);
 
     // The text form from a file; a file that cannot be opened leaves the model unchanged (false).
@@ -61,8 +64,10 @@ private:
     const std::unordered_map<std::string, double>& weights() const;
 
     mutable std::unordered_map<std::string, double> weights_;
-    // A deferred blob's bytes until its weights are read, and the flag that reads them once.
-    mutable std::string deferred_;
+    // A deferred blob's bytes until its weights are read (a view of the retained image, or of the
+    // copy), and the flag that reads them once.
+    mutable std::string_view deferred_;
+    mutable tts::ByteBuffer deferredCopy_;
     std::unique_ptr<std::once_flag> deferredOnce_;
     std::vector<std::string> classes_;
     std::string name_;

@@ -13,31 +13,32 @@ int64_t readCount(tts::Cursor& c, CountWidth width) {
     return static_cast<int64_t>(raw);
 }
 
-}  // namespace
-
-bool readBlob(tts::Cursor& c, const std::vector<std::string>& featureNames, const BlobFormat& format, Blob& out) {
-    out = Blob{};
+// Walks one blob, checking every index, count and length against the buffer and the tables; the
+// visitor sees each feature (template index, value), each (feature, class index) pair and, last, the
+// cursor standing at the pairs' weights (their count given). Name and labels go to the caller.
+template <class Visitor>
+bool walkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format, std::string& name,
+              std::vector<std::string>& classes, Visitor& visit) {
     const CountWidth width = format.width;
     const size_t earlier = format.earlierClasses ? format.earlierClasses->size() : 0;
     const std::string_view rawName = c.bytes(20);
-    out.name.assign(rawName.data(), std::find(rawName.begin(), rawName.end(), '\0') - rawName.begin());
+    name.assign(rawName.data(), std::find(rawName.begin(), rawName.end(), '\0') - rawName.begin());
     const int64_t F = std::max<int64_t>(0, readCount(c, width));
     // Each feature entry takes at least two bytes: a count past the buffer cannot be real.
     if (!c.ok() || static_cast<uint64_t>(F) > c.remaining() / 2) {
         c.fail();
         return false;
     }
-    std::vector<std::string> features;
-    features.reserve(static_cast<size_t>(F));
+    visit.featureCount(static_cast<size_t>(F));
     for (int64_t i = 0; i < F; ++i) {
         const int t = c.i8();
         const int n = c.i8();
         const std::string_view value = c.bytes(n < 0 ? 0 : static_cast<size_t>(n));
-        if (!c.ok() || t < 0 || static_cast<size_t>(t) >= featureNames.size() || n < 0) {
+        if (!c.ok() || t < 0 || static_cast<size_t>(t) >= featureNameCount || n < 0) {
             c.fail();
             return false;
         }
-        features.push_back(featureNames[static_cast<size_t>(t)] + "=" + std::string(value));
+        visit.feature(static_cast<size_t>(t), value);
     }
     const int64_t C = std::max<int64_t>(0, readCount(c, width));
     if (!c.ok() || static_cast<uint64_t>(C) > c.remaining() / 8) {
@@ -50,30 +51,72 @@ bool readBlob(tts::Cursor& c, const std::vector<std::string>& featureNames, cons
             c.fail();
             return false;
         }
-        out.classes.emplace_back(c.bytes(static_cast<size_t>(m)));
+        classes.emplace_back(c.bytes(static_cast<size_t>(m)));
     }
-    std::vector<std::string> keys;
+    size_t pairs = 0;
     for (int64_t i = 0; i < F; ++i) {
         const int k = c.i8();
         for (int j = 0; j < k; ++j) {
             const int idx = c.i8();
-            if (!c.ok() || idx < 0 || static_cast<size_t>(idx) >= earlier + out.classes.size()) {
+            if (!c.ok() || idx < 0 || static_cast<size_t>(idx) >= earlier + classes.size()) {
                 c.fail();
                 return false;
             }
-            const std::string& label = static_cast<size_t>(idx) < earlier ? (*format.earlierClasses)[static_cast<size_t>(idx)]
-                                                                           : out.classes[static_cast<size_t>(idx) - earlier];
-            keys.push_back(features[static_cast<size_t>(i)] + "_" + label);
+            visit.pair(static_cast<size_t>(i), static_cast<size_t>(idx), earlier);
+            ++pairs;
         }
     }
-    c.u64();  // the number of weights: one is read per key instead
-    if (!c.ok() || keys.size() > c.remaining() / 4) {
+    c.u64();  // the number of weights: one is read per pair instead
+    if (!c.ok() || pairs > c.remaining() / 4) {
         c.fail();
         return false;
     }
-    out.weights.reserve(keys.size());
-    for (std::string& k : keys) out.weights.emplace_back(std::move(k), static_cast<double>(c.f32()));
+    visit.weights(c, pairs);
     return c.ok();
+}
+
+// Builds the blob's weights with their keys.
+struct Builder {
+    const std::vector<std::string>& names;
+    const std::vector<std::string>* earlierClasses;
+    Blob& out;
+    std::vector<std::string> features;
+    std::vector<std::string> keys;
+
+    void featureCount(size_t n) { features.reserve(n); }
+    void feature(size_t t, std::string_view value) { features.push_back(names[t] + "=" + std::string(value)); }
+    void pair(size_t f, size_t idx, size_t earlier) {
+        const std::string& label = idx < earlier ? (*earlierClasses)[idx] : out.classes[idx - earlier];
+        keys.push_back(features[f] + "_" + label);
+    }
+    void weights(tts::Cursor& c, size_t) {
+        out.weights.reserve(keys.size());
+        for (std::string& k : keys) out.weights.emplace_back(std::move(k), static_cast<double>(c.f32()));
+    }
+};
+
+// Only walks: the checks, the name and the labels.
+struct Checker {
+    void featureCount(size_t) {}
+    void feature(size_t, std::string_view) {}
+    void pair(size_t, size_t, size_t) {}
+    void weights(tts::Cursor& c, size_t pairs) { c.skip(pairs * 4); }
+};
+
+}  // namespace
+
+bool readBlob(tts::Cursor& c, const std::vector<std::string>& featureNames, const BlobFormat& format, Blob& out) {
+    out = Blob{};
+    Builder builder{featureNames, format.earlierClasses, out, {}, {}};
+    return walkBlob(c, featureNames.size(), format, out.name, out.classes, builder);
+}
+
+bool checkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format, std::string& name,
+               std::vector<std::string>& classes) {
+    name.clear();
+    classes.clear();
+    Checker checker;
+    return walkBlob(c, featureNameCount, format, name, classes, checker);
 }
 
 std::vector<double> softmax(const std::vector<double>& scores) {

@@ -43,6 +43,11 @@ struct BlobFormat {
 // buffer: on any inconsistency the cursor is failed and false returned.
 bool readBlob(tts::Cursor& cursor, const std::vector<std::string>& featureNames, const BlobFormat& format, Blob& out);
 
+// The same checks as readBlob, without building the weights: only the name and the labels come back.
+// A blob that passes here reads with readBlob (same names and format) without a failure.
+bool checkBlob(tts::Cursor& cursor, size_t featureNameCount, const BlobFormat& format, std::string& name,
+               std::vector<std::string>& classes);
+
 // exp(s - max) / sum: the probabilities of the scores, computed so that large scores cannot overflow.
 std::vector<double> softmax(const std::vector<double>& scores);
 
