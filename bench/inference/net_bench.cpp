@@ -302,8 +302,8 @@ void BM_Int8Gemm(benchmark::State& state) {
 BENCHMARK(BM_Int8Gemm)->Args({32, 2})->Args({32, 1})->Args({32, 0})->UseRealTime();
 
 // The recurrent half of an LSTM 512 step: 512 codes times 2048 gate columns (1 MB of weights, more
-// than the second-level cache) with the gates formed in the output loop; Arg(1) runs three such
-// blocks in turn as the acoustic network's three layers do.
+// than the second-level cache) with the gates formed in the output loop; Arg(3) runs three such
+// blocks in turn.
 void BM_Int8Recurrent(benchmark::State& state) {
     const int K = 512, G = 2048, layers = static_cast<int>(state.range(0));
     std::mt19937 rng(6);

@@ -43,16 +43,17 @@ void LstmCore::endCall(DataDescriptor<float>* output, int B, int T) {
 bool LstmCore::pack() {
     packedX.clear();
     packedH.clear();
+    packedXStep.clear();
     const size_t rows = static_cast<size_t>(batch) * static_cast<size_t>(maxLen < kSubSteps ? maxLen : kSubSteps);
     if (in < 1 || h < 1 || rows == 0 || weightsC.size() != static_cast<size_t>(G()) * K() ||
         weightScales.size() != static_cast<size_t>(G()))
         return false;
     try {
-        // The input half wide for the block product; a step whose output raises the scale
-        // multiplies it one row at a time from the same layout (a few percent of steps).
-        if (!packedX.pack(weightsC.data(), in, G(), K(), true) || !packedH.pack(weightsC.data() + in, h, G(), K())) {
+        if (!packedX.pack(weightsC.data(), in, G(), K(), true) || !packedH.pack(weightsC.data() + in, h, G(), K()) ||
+            !packedXStep.pack(weightsC.data(), in, G(), K())) {
             packedX.clear();
             packedH.clear();
+            packedXStep.clear();
             return false;
         }
         blockCodes.assign(rows * static_cast<size_t>(packedX.paddedN()), 0);
@@ -64,6 +65,7 @@ bool LstmCore::pack() {
     } catch (const std::bad_alloc&) {
         packedX.clear();
         packedH.clear();
+        packedXStep.clear();
         return false;
     }
     return true;
@@ -106,7 +108,7 @@ void LstmCore::stepGates(long r, long k, const float* bias) {
     }
     int8_t* xc = hc + packedH.paddedN();
     codesOf(x, in, inv, xc);
-    gemvI8(packedX, xc, stepAcc.data());
+    gemvI8(packedXStep, xc, stepAcc.data());
     gemvI8Gates(packedH, hc, stepAcc.data(), s, weightScales.data(), bias, gates);
 }
 

@@ -23,6 +23,10 @@ struct LstmCore {
     // them from the first-level cache with rows widened once) and the recurrent ones (the last h,
     // narrow: they stream from the outer caches every step).
     tts::kernels::PackedI8 packedX, packedH;
+    // The input half again in the narrow form, for the steps whose output raises the scale: they
+    // multiply it one row at a time, streaming it from the outer caches like the recurrent half,
+    // and the narrow form is half the bytes of the wide one.
+    tts::kernels::PackedI8 packedXStep;
     // Input rows of up to kSubSteps steps of every batch row at a time (row b * n + i: step t0 + i of
     // batch row b), so that a long call needs no more than a block's worth of sums.
     static constexpr int kSubSteps = 64;
