@@ -1,6 +1,7 @@
 #include "front/cws/rnn_cws.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -301,7 +302,56 @@ core_rnn_cell::Matrix cws_model::score(std::vector<std::string>& units) const {
 
 void cws_model::buildUnits(const std::vector<std::string>& chars, const std::vector<SSMLInfo>* infos, Units& u) const {
     std::string sentence;
-    for (const std::string& ch : chars) sentence += ch;
+    std::vector<size_t> start;  // byte offset of each character, then the sentence's length
+    for (const std::string& ch : chars) {
+        start.push_back(sentence.size());
+        sentence += ch;
+    }
+    start.push_back(sentence.size());
+    auto lexiconAt = [&](size_t k, lexicon_entry& e) {
+        return lexiconMatch(std::string_view(sentence).substr(start[k]), e) && e.length >= 1 &&
+               e.length <= chars.size() - k;
+    };
+    // A character the lexicon lists alone: one that stands as a word by itself.
+    auto standsAlone = [&](size_t k) {
+        const int v = lexicon_trie_.exactMatchSearch(std::string_view(chars[k]));
+        return v >= 0 && static_cast<size_t>(v) < lexicon_entries_.size() &&
+               lexicon_entries_[static_cast<size_t>(v)].tag != kClassW - 1;
+    };
+    // The tagger's view of the sentence character by character, scored once when a vote needs it.
+    std::vector<float> logContinue, logEnd;
+    auto tagger = [&]() {
+        if (!logContinue.empty()) return;
+        std::vector<std::string> plain;
+        for (const std::string& ch : chars) plain.push_back(isBlank(ch) ? std::string("_w") : ch);
+        const core_rnn_cell::Matrix S = score(plain);
+        for (Eigen::Index t = 0; t < S.rows(); ++t) {
+            const float top = S.row(t).maxCoeff();
+            const float total = (S.row(t).array() - top).exp().sum();
+            const float cont = std::exp(S(t, 0) - top) / total;
+            logContinue.push_back(std::log(cont + 1e-9f));
+            logEnd.push_back(std::log(1.f - cont + 1e-9f));
+        }
+    };
+    // Where the longest lexicon word [i, j) overlaps a lexicon word [k, l) that reaches further, the
+    // cut before k may be the better one (你好奇: 你|好奇, not 你好|奇). A side whose leftover is one
+    // character that stands alone wins; otherwise the tagger's odds of the two cuts decide. Returns
+    // k when the word should end before k, else 0.
+    auto overlapCut = [&](size_t i, size_t j) -> size_t {
+        for (size_t k = i + 1; k < j; ++k) {
+            lexicon_entry other;
+            if (!lexiconAt(k, other) || other.tag == kClassW - 1 || k + other.length <= j) continue;
+            const size_t l = k + other.length;
+            const bool cutLeavesWord = k - i == 1 && standsAlone(i);
+            const bool keepLeavesWord = l - j == 1 && standsAlone(j);
+            if (cutLeavesWord != keepLeavesWord) return cutLeavesWord ? k : 0;
+            tagger();
+            if (logContinue.size() != chars.size()) return 0;
+            const bool cut = logEnd[k - 1] + logContinue[j - 1] > logContinue[k - 1] + logEnd[j - 1];
+            return cut ? k : 0;
+        }
+        return 0;
+    };
     auto addFixed = [&](std::string marker, std::string text, bool fromUser) {
         u.units.push_back(std::move(marker));
         u.texts.push_back(std::move(text));
@@ -342,6 +392,32 @@ void cws_model::buildUnits(const std::vector<std::string>& chars, const std::vec
         } else if (lexiconMatch(rest, le) && le.length >= 1 && le.length <= left) {
             length = le.length;
             tag = le.tag;
+            const size_t cut = le.length >= 2 && le.tag != kClassW - 1 ? overlapCut(i, i + le.length) : 0;
+            if (cut != 0) {
+                // The longest lexicon word that ends by the cut, else the characters before it as they are.
+                length = 0;
+                const tts::DartsImage::PrefixMatches m = lexicon_trie_.commonPrefixSearch(rest);
+                for (size_t w = m.written(); w-- > 0;) {
+                    const int v = m.values[w];
+                    if (v < 0 || static_cast<size_t>(v) >= lexicon_entries_.size()) continue;
+                    const lexicon_entry& e = lexicon_entries_[static_cast<size_t>(v)];
+                    if (e.length >= 1 && e.length <= cut - i) {
+                        length = e.length;
+                        tag = e.tag;
+                        break;
+                    }
+                }
+                if (length == 0) {
+                    for (; i < cut; ++i) {
+                        u.units.push_back(chars[i]);
+                        u.texts.push_back(chars[i]);
+                        u.fixed.push_back(0);
+                        u.user.push_back(0);
+                        o += chars[i].size();
+                    }
+                    continue;
+                }
+            }
         }
         if (length > 0) {
             std::string word;

@@ -121,6 +121,32 @@ TEST(Segmenter, DecodesUnitsIntoWords) {
     for (const Case& k : cases) EXPECT_EQ(segment(*l.model, k.text), k.want) << k.text;
 }
 
+// Where the longest lexicon word overlaps one that reaches further, a leftover character that the
+// lexicon lists alone decides between the two cuts, else the tagger's odds do (甲 continues a word,
+// 乙 and unknown characters end one).
+TEST(Segmenter, OverlappingLexiconWordsAreDecidedBetweenTheTwoCuts) {
+    constexpr int kTagR = 43, kTagA = 0;
+    CwsBlock b = fixtureBlock();
+    for (const auto& [word, tag] : std::vector<std::pair<std::string, int>>{
+             {"丁甲", kTagN}, {"甲乙", kTagV}, {"甲丁", kTagN}, {"丁乙", kTagV}, {"乙甲", kTagN}, {"甲己", kTagV},
+             {"己", kTagR}, {"你好", kTagN}, {"好奇", kTagA}, {"你", kTagR}, {"乙丁甲", kTagV}, {"乙丁", kTagN}})
+        b.lexicon.push_back({word, 0, static_cast<uint8_t>(tag)});
+    Loaded l = load(b);
+    struct Case {
+        const char* text;
+        const char* want;
+    };
+    const Case cases[] = {
+        {"丁甲乙", "丁/n 甲乙/v*"},           // the tagger ends a word at 丁 and continues at 甲: cut
+        {"甲丁乙", "甲丁/n* 乙/n"},           // it continues at 甲: the longest word stays
+        {"乙甲己", "乙甲/n* 己/r*"},          // keeping leaves 己, which stands alone: kept against the tagger
+        {"你好奇", "你/r* 好奇/a*"},          // cutting leaves 你, which stands alone
+        {"乙丁甲乙", "乙丁/n* 甲乙/v*"},      // the cut side keeps the longest word that ends by the cut
+        {"中国人看", "中国人/n* 看/v*"},      // no overlap: the longest match as before
+    };
+    for (const Case& k : cases) EXPECT_EQ(segment(*l.model, k.text), k.want) << k.text;
+}
+
 TEST(Segmenter, SplitsSentencesAtPunctuationRuns) {
     Loaded l = load(fixtureBlock());
     std::vector<std::vector<std::string>> s;

@@ -11,7 +11,13 @@ agrees with the teacher: candidates are the teacher dictionary's words of 2 or m
 with a frequency of at least --min-freq, and a word is dropped when, over the training sentences, its
 longest matches cut the teacher's words more often than they equal one, at least --min-bad times (three
 rounds, since dropping a word changes the matches around it). A word's tag is its most frequent teacher tag in the corpus (else
-the dictionary's), mapped onto the segmenter's tags.
+the dictionary's), mapped onto the segmenter's tags. A Chinese character that the teacher gives as a
+word by itself in at least 95% of its 50 or more training occurrences is listed alone (你, 的).
+
+Where the longest match [i, j) overlaps a lexicon word [k, l) that reaches further (你好|奇 against
+你|好奇), the segmenter chooses between the two cuts: a side that leaves one character listed alone wins,
+otherwise the tagger's odds of continuing and ending at k - 1 and j - 1, scored character by
+character, decide; the cut side keeps the longest lexicon word that ends by k.
 
 The tagger (embedding C, hidden H per direction, D = 66 classes; the cell is the engine's: reset gate
 applied to the state before the candidate's product, new state u * h + (1 - u) * c) is trained with
@@ -73,9 +79,38 @@ class Lexicon:
         return None, None
 
 
-def units_of(sentence, lexicon):
-    """[(unit, text, fixed, start)]: the engine's units of one sentence."""
+def overlap_cut(sentence, lexicon, i, j, tagger):
+    """The engine's choice where the longest word [i, j) overlaps a lexicon word [k, l) reaching
+    further: k when the word should end before k, else 0. A side whose leftover is one character that
+    the lexicon lists alone wins; otherwise the tagger's odds of the two cuts decide (tagger() gives
+    the log odds of continuing and of ending at each character)."""
+    def alone(c):
+        t = lexicon.words.get(c)
+        return t is not None and t != "w"
+    for k in range(i + 1, j):
+        other, tag = lexicon.longest(sentence, k)
+        if not other or tag == "w" or k + len(other) <= j:
+            continue
+        l = k + len(other)
+        cut_word = k - i == 1 and alone(sentence[i])
+        keep_word = l - j == 1 and alone(sentence[j])
+        if cut_word != keep_word:
+            return k if cut_word else 0
+        cont, end = tagger()
+        return k if end[k - 1] + cont[j - 1] > cont[k - 1] + end[j - 1] else 0
+    return 0
+
+
+def units_of(sentence, lexicon, tagger=None):
+    """[(unit, text, fixed, start)]: the engine's units of one sentence; with tagger (see
+    overlap_cut) also the engine's choice between overlapping lexicon words."""
     out, i = [], 0
+    odds = []
+
+    def lazy():
+        if not odds:
+            odds.append(tagger(sentence))
+        return odds[0]
     while i < len(sentence):
         c = sentence[i]
         if c in WHITE:
@@ -83,6 +118,19 @@ def units_of(sentence, lexicon):
             i += 1
             continue
         word, tag = lexicon.longest(sentence, i) if lexicon else (None, None)
+        if word and tagger and len(word) >= 2 and tag != "w":
+            cut = overlap_cut(sentence, lexicon, i, i + len(word), lazy)
+            if cut:
+                word = None
+                for n in range(cut - i, 0, -1):
+                    if sentence[i:i + n] in lexicon.words:
+                        word, tag = sentence[i:i + n], lexicon.words[sentence[i:i + n]]
+                        break
+                if not word:
+                    for q in range(i, cut):
+                        out.append((sentence[q], sentence[q], False, q))
+                    i = cut
+                    continue
         if word:
             out.append(("_" + tag, word, True, i))
             i += len(word)
@@ -90,6 +138,19 @@ def units_of(sentence, lexicon):
             out.append((c, c, False, i))
             i += 1
     return out
+
+
+def char_odds(np, m, vocab):
+    """The tagger's log odds of continuing and of ending at each character of a sentence, scored
+    character by character (white space as "_w"), as the engine's vote takes them."""
+    def odds(sentence):
+        ids = [vocab.get("_w" if c in WHITE else c, 1) for c in sentence]
+        S = numpy_scores(np, m, ids).astype(np.float32)
+        S = S - S.max(1, keepdims=True)
+        P = np.exp(S)
+        cont = P[:, 0] / P.sum(1)
+        return np.log(cont + np.float32(1e-9)), np.log(np.float32(1) - cont + np.float32(1e-9))
+    return odds
 
 
 def gold_classes(units, words):
@@ -142,7 +203,8 @@ def spans_of(units, classes):
     return spans
 
 
-def choose_lexicon(train, teacher_rows, min_freq, min_bad=3, rounds=3, log=print):
+def choose_lexicon(train, teacher_rows, min_freq, min_bad=3, rounds=3, log=print, alone_share=0.95,
+                   alone_min=50):
     counts = collections.defaultdict(collections.Counter)
     for ex in train:
         for w, t in ex["w"]:
@@ -151,6 +213,18 @@ def choose_lexicon(train, teacher_rows, min_freq, min_bad=3, rounds=3, log=print
     for w, f, t in teacher_rows:
         if 2 <= len(w) <= MAX_WORD and f >= min_freq and all(zh_data.is_han(c) for c in w):
             cand[w] = counts[w].most_common(1)[0][0] if w in counts else zh_data.map_tag(t, w)
+    # Characters that stand as words by themselves nearly always, listed alone.
+    alone, seen, alone_tags = collections.Counter(), collections.Counter(), collections.defaultdict(collections.Counter)
+    for ex in train:
+        for w, t in ex["w"]:
+            for c in w:
+                seen[c] += 1
+            if len(w) == 1 and zh_data.is_han(w):
+                alone[w] += 1
+                alone_tags[w][zh_data.map_tag(t, w)] += 1
+    for c, n in alone.items():
+        if seen[c] >= alone_min and n / seen[c] >= alone_share:
+            cand[c] = alone_tags[c].most_common(1)[0][0]
     for p in PUNCTUATION:
         cand[p] = "w"
     for r in range(rounds):
@@ -277,10 +351,11 @@ def export_arrays(np, model, C, H):
 
 
 def evaluate(np, m, vocab, data, lexicon):
-    gold_all, got_all, lex_total, lex_hit = [], [], 0, 0
+    gold_all, got_all = [], []
+    tagger = char_odds(np, m, vocab)
     for k, ex in enumerate(data):
         s = ex["s"]
-        units = units_of(s, lexicon)
+        units = units_of(s, lexicon, tagger if lexicon else None)
         ids = [vocab.get(u, 1) for u, _, _, _ in units]
         scores = numpy_scores(np, m, ids) if units else []
         got = spans_of(units, decode(units, scores))
