@@ -34,12 +34,23 @@ check "-o - writes a whole WAV to standard output" whole_wav "$work/stdout.wav"
 check "no file named -" test ! -e ./-
 check "the library's lines are on standard error" grep -q "^src/wrapper/" "$work/err"
 check "no colour codes when standard error is a file" bash -c "! grep -q $'\033' '$work/err'"
-# A seeded voice says so once; --quiet leaves only that line.
-check "a seeded voice says it does not sound like speech, once" \
-  test "$(grep -c "^ttsengine-say: .*does not sound like speech$" "$work/err")" = 1
+# The trained Mandarin voice gets no placeholder note, and --quiet leaves nothing on standard error.
+check "the trained Mandarin voice is not called a placeholder" \
+  bash -c "! grep -q 'does not sound like speech' '$work/err'"
 "$say" --quiet -o "$work/quiet.wav" "你好" 2>"$work/err"
-check "--quiet silences the library" test "$(wc -l <"$work/err")" = 1
+check "--quiet silences the library" test "$(wc -l <"$work/err")" = 0
 check "--quiet still speaks" whole_wav "$work/quiet.wav"
+# A seeded voice (the Korean one: no Korean speech to train it on) says so once; --quiet leaves only
+# that line.
+if [ -f "$voices/korean.front" ]; then
+  "$say" --lang k -o "$work/seeded.wav" "안녕하세요" 2>"$work/err"
+  check "a seeded voice says it does not sound like speech, once" \
+    test "$(grep -c "^ttsengine-say: .*does not sound like speech$" "$work/err")" = 1
+  "$say" --quiet --lang k -o "$work/seeded.wav" "안녕하세요" 2>"$work/err"
+  check "--quiet leaves a seeded voice's note alone" test "$(wc -l <"$work/err")" = 1
+else
+  echo "skipped the seeded voice's note: no korean.front in $voices"
+fi
 
 # Several text arguments are one text joined with blanks; -- ends the options.
 lang=c
@@ -64,8 +75,12 @@ fi
 # --version and --list-voices.
 check "--version" bash -c "'$say' --version | grep -qx 'ttsengine-say [0-9.]* (kernel 20190221)'"
 "$say" --list-voices >"$work/list"
-check "--list-voices names the Mandarin voice as a seeded neural voice" \
-  grep -q "^mandarin	c (Mandarin)	neural	seeded placeholder	.*/mandarin.acoustic$" "$work/list"
+check "--list-voices names the Mandarin voice as a trained neural voice" \
+  grep -q "^mandarin	c (Mandarin)	neural	trained	.*/mandarin.acoustic$" "$work/list"
+if [ -f "$voices/korean.front" ]; then
+  check "--list-voices names the Korean voice as a seeded neural voice" \
+    grep -q "^korean	k (Korean)	neural	seeded placeholder	.*/korean.acoustic$" "$work/list"
+fi
 if [ -f "$voices/english-hmm.acoustic" ]; then
   check "--list-voices names the English HMM voice as trained" \
     grep -q "^english-hmm	e (English)	HMM	trained	.*/english-hmm.acoustic$" "$work/list"

@@ -18,10 +18,10 @@ LD_LIBRARY_PATH="$libdir" "$work/consumer/consumer_pkgconfig"
 "$work/prefix/bin/ttsengine-say" --help >/dev/null
 voices="$work/prefix/share/ttsengine/voices"
 test -f "$voices/mandarin.front" && test -f "$voices/mandarin.acoustic"
-"$work/prefix/bin/ttsengine-say" --list-voices | grep -q "^mandarin	c (Mandarin)	neural	seeded placeholder	$work/prefix/bin/../share/ttsengine/voices/mandarin.acoustic$"
+"$work/prefix/bin/ttsengine-say" --list-voices | grep -q "^mandarin	c (Mandarin)	neural	trained	$work/prefix/bin/../share/ttsengine/voices/mandarin.acoustic$"
 "$work/prefix/bin/ttsengine-say" -o "$work/hello.wav" "你好" 2>/dev/null
 test "$(head -c 4 "$work/hello.wav")" = RIFF
-# Standard output gets the same WAV (the seeded voice's noise differs from run to run; its length does not).
+# Standard output gets the same WAV (the neural voice's noise differs from run to run; its length does not).
 "$work/prefix/bin/ttsengine-say" -o - "你好" 2>/dev/null >"$work/stdout.wav"
 cmp -s <(head -c 44 "$work/stdout.wav") <(head -c 44 "$work/hello.wav")
 echo "installed into a scratch prefix, built two hosts against it and spoke from it"

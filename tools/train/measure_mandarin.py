@@ -53,6 +53,9 @@ PHRASE_FINAL_FACTOR = 0.8
 MAX_STATE_FRAMES = 2000
 FIRST_LABEL_STATE_FRAMES = 3
 DROPPED_FRAMES = 16
+# The analysis frames of a spoken utterance agree best with the voice's frames 15 frames on (voicing
+# agreement over held-out sentences, leads of 12 to 20 frames tried).
+SPOKEN_LEAD = 15
 # Frames whose log amplitude lies below this are silence for the MCD: -1.0 for recordings joined at a
 # level of 3000, moved with the level.
 def loud_c0(level):
@@ -234,7 +237,7 @@ def spoken_frames(samples, total_frames):
     """The analysed frames of a spoken utterance, placed on the voice's frames (the first ones are not
     spoken: they are taken as silence)."""
     frames = analyse.analyse(samples)[0]
-    lead = np.zeros((DROPPED_FRAMES, frames.shape[1]))
+    lead = np.zeros((SPOKEN_LEAD, frames.shape[1]))
     return np.concatenate([lead, frames])[:total_frames]
 
 

@@ -13,12 +13,23 @@ namespace {
 using e2e::voicePath;
 
 TEST(BuiltVoices, AcousticContainersAreGoodNeuralVoices) {
-    for (const auto& [name, language] : {std::pair{"mandarin.acoustic", 'c'}, std::pair{"english.acoustic", 'e'}}) {
+    // The Mandarin voice's networks are trained (its information block says from what); the English
+    // one is still the seeded placeholder, which says that it does not sound like speech.
+    const struct {
+        const char* name;
+        char language;
+        const char* trainedFrom;  // null: seeded
+    } cases[] = {
+        {"mandarin.acoustic", 'c', "trained from joined Mandarin syllable recordings"},
+        {"english.acoustic", 'e', nullptr},
+    };
+    for (const auto& [name, language, trainedFrom] : cases) {
         std::vector<char> bytes = e2e::fileBytes(e2e::kVoicesDir + "/" + name);
         ASSERT_FALSE(bytes.empty());
         EXPECT_EQ(checkModelFile(bytes.data(), static_cast<long>(bytes.size())), 0) << name;
         const std::string info = getModelFileInformation(bytes.data(), static_cast<long>(bytes.size()));
-        EXPECT_NE(info.find("does not sound like speech"), std::string::npos) << info;
+        EXPECT_EQ(info.find("does not sound like speech") != std::string::npos, trainedFrom == nullptr) << info;
+        if (trainedFrom) EXPECT_NE(info.find(trainedFrom), std::string::npos) << info;
         const size_t types = 4 + info.size() + 128 + 8;
         ASSERT_LT(types + 1, bytes.size());
         EXPECT_EQ(bytes[types], 0) << name << ": neural voice";
