@@ -10,9 +10,12 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "common/cursor.h"
 #include "front/g2p/maxent_model.h"
 #include "front/g2p/polyphone_rules.h"
@@ -83,8 +86,8 @@ public:
     const std::vector<std::string>& pinyin_inventory() const { return inventory_; }
     const tts::DartsImage& char_dict() const { return charDict_; }
     const tts::DartsImage& word_dict() const { return wordDict_; }
-    const std::vector<std::vector<core_type::syllable>>& char_readings() const { return charReadings_; }
-    const std::vector<std::vector<core_type::syllable>>& word_readings() const { return wordReadings_; }
+    const std::vector<std::vector<core_type::syllable>>& char_readings() const { return readings().chars; }
+    const std::vector<std::vector<core_type::syllable>>& word_readings() const { return readings().words; }
     const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& polyphone_rules() const { return *rules_; }
     const std::map<std::string, MaxentModel>& maxent_models() const { return maxentModels_; }
 
@@ -103,9 +106,21 @@ private:
     void makePhonemes(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
     void separateWords(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
 
+    // The reading lists, checked at load and built from their codes at their first use (once, on any
+    // thread): a voice that never pronounces Mandarin never builds them.
+    struct Readings {
+        std::vector<std::vector<core_type::syllable>> chars;
+        std::vector<std::vector<core_type::syllable>> words;
+    };
+    const Readings& readings() const;
+
     std::vector<std::string> inventory_;
-    std::vector<std::vector<core_type::syllable>> charReadings_;
-    std::vector<std::vector<core_type::syllable>> wordReadings_;
+    // The checked code runs until they are built: in the retained image, or in codesCopy_.
+    mutable std::string_view charCodes_;
+    mutable std::string_view wordCodes_;
+    mutable tts::ByteBuffer codesCopy_;
+    mutable Readings readings_;
+    mutable std::once_flag readingsOnce_;
     tts::DartsImage charDict_;
     tts::DartsImage wordDict_;
     std::unique_ptr<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules> rules_;

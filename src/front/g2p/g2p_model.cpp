@@ -1,4 +1,5 @@
 // Reading the pronunciation block.
+#include <algorithm>
 #include <cstring>
 
 #include "common/log.h"
@@ -21,23 +22,38 @@ bool carriesRulesAndClassifiers(const char* version) {
     return false;
 }
 
-// A run of reading codes: -1 closes the current list, any other code c is the syllable c / 6 with
-// tone c % 6 + 1. Codes after the last -1 are dropped. False for a code out of range.
-bool readReadings(tts::Cursor& c, std::vector<std::vector<core_type::syllable>>& out) {
+// A run of reading codes (int32 count, then count int16 codes): -1 closes the current list, any other
+// code c is the syllable c / 6 with tone c % 6 + 1; codes after the last -1 are dropped. Checks the
+// count and every code where they lie and returns the codes' bytes; fails the cursor for a count past
+// the buffer or a code out of range.
+std::string_view checkReadings(tts::Cursor& c) {
     const int32_t count = c.i32();
     if (!c.ok() || count < 0 || static_cast<uint32_t>(count) > c.remaining() / 2) {
         c.fail();
-        return false;
+        return {};
     }
-    std::vector<core_type::syllable> current;
+    const std::string_view codes = c.bytes(static_cast<size_t>(count) * 2);
+    tts::Cursor each(codes);
     for (int32_t i = 0; i < count; ++i) {
+        const int16_t code = each.i16();
+        if (code != -1 && (code < 0 || code > kMaxReadingCode)) {
+            c.fail();
+            return {};
+        }
+    }
+    return codes;
+}
+
+// The lists of a checked run of codes.
+std::vector<std::vector<core_type::syllable>> buildReadings(std::string_view codes) {
+    std::vector<std::vector<core_type::syllable>> out;
+    std::vector<core_type::syllable> current;
+    tts::Cursor c(codes);
+    for (size_t i = 0, n = codes.size() / 2; i < n; ++i) {
         const int16_t code = c.i16();
         if (code == -1) {
             out.push_back(std::move(current));
             current.clear();
-        } else if (code < 0 || code > kMaxReadingCode) {
-            c.fail();
-            return false;
         } else {
             core_type::syllable s;
             s.pinyin = static_cast<uint16_t>(code / 6);
@@ -45,7 +61,7 @@ bool readReadings(tts::Cursor& c, std::vector<std::vector<core_type::syllable>>&
             current.push_back(std::move(s));
         }
     }
-    return c.ok();
+    return out;
 }
 
 }  // namespace
@@ -54,10 +70,24 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version)
     : inventory_(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end()),
       rules_(std::make_unique<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules>()) {
     c.u32();  // not interpreted
-    if (!c.ok() || !charDict_.load(c) || !readReadings(c, charReadings_) || !wordDict_.load(c) ||
-        !readReadings(c, wordReadings_)) {
+    if (c.ok()) charDict_.load(c);
+    if (c.ok()) charCodes_ = checkReadings(c);
+    if (c.ok()) wordDict_.load(c);
+    if (c.ok()) wordCodes_ = checkReadings(c);
+    if (!c.ok()) {
         c.fail();
         return;
+    }
+    if (!c.retained()) {
+        // The caller's bytes go away with the load: keep a copy of both runs until they are built.
+        if (!codesCopy_.allocate(charCodes_.size() + wordCodes_.size())) {
+            c.fail();
+            return;
+        }
+        std::copy(charCodes_.begin(), charCodes_.end(), codesCopy_.data());
+        std::copy(wordCodes_.begin(), wordCodes_.end(), codesCopy_.data() + charCodes_.size());
+        charCodes_ = codesCopy_.view().substr(0, charCodes_.size());
+        wordCodes_ = codesCopy_.view().substr(charCodes_.size());
     }
     const bool full = version && carriesRulesAndClassifiers(version);
     std::string ruleText;
@@ -97,6 +127,17 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version)
 
 g2p_model::~g2p_model() = default;
 
+const g2p_model::Readings& g2p_model::readings() const {
+    std::call_once(readingsOnce_, [this] {
+        readings_.chars = buildReadings(charCodes_);
+        readings_.words = buildReadings(wordCodes_);
+        charCodes_ = {};
+        wordCodes_ = {};
+        codesCopy_.reset();
+    });
+    return readings_;
+}
+
 int g2p_model::pinyinIndex(const std::string& pinyin) const {
     for (size_t i = 0; i < inventory_.size(); ++i)
         if (inventory_[i] == pinyin) return static_cast<int>(i);
@@ -105,15 +146,16 @@ int g2p_model::pinyinIndex(const std::string& pinyin) const {
 
 const std::vector<core_type::syllable>* g2p_model::charReading(const std::string& ch) const {
     const int v = charDict_.exactMatchSearch(std::string_view(ch));
-    if (v < 0 || static_cast<size_t>(v) >= charReadings_.size() || charReadings_[static_cast<size_t>(v)].empty())
-        return nullptr;
-    return &charReadings_[static_cast<size_t>(v)];
+    const auto& lists = readings().chars;
+    if (v < 0 || static_cast<size_t>(v) >= lists.size() || lists[static_cast<size_t>(v)].empty()) return nullptr;
+    return &lists[static_cast<size_t>(v)];
 }
 
 const std::vector<core_type::syllable>* g2p_model::wordReading(const std::string& text) const {
     const int v = wordDict_.exactMatchSearch(std::string_view(text));
-    if (v < 0 || static_cast<size_t>(v) >= wordReadings_.size()) return nullptr;
-    return &wordReadings_[static_cast<size_t>(v)];
+    const auto& lists = readings().words;
+    if (v < 0 || static_cast<size_t>(v) >= lists.size()) return nullptr;
+    return &lists[static_cast<size_t>(v)];
 }
 
 std::vector<std::string> utf8_chars(const std::string& text) {
