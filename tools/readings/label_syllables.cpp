@@ -13,18 +13,18 @@ namespace {
 
 using PhonePair = std::pair<std::string, std::string>;  // initial ("0" for none), final
 
-// Every toneless pinyin by the phones it splits into, with and without the erhua "r"; where two
-// split alike the plain one, else the first in the inventory's order, names them. The tone does not change a split
-// except for er, which is looked up with the tone it came with.
+// Every toneless pinyin by the phones it splits into, with and without the erhua "r". Where two
+// split alike the phone set cannot tell them apart: a plain syllable wins over an erhua one (er with
+// tone 4 splits as the erhua of a does), the later of two plain ones (o is spoken as ou) and the first
+// of two erhua ones. The tone does not change a split except for er, so every tone is looked up.
 class PinyinNames {
 public:
     PinyinNames() {
-        // Plain syllables first: er with tone 4 splits as the erhua of a does.
         for (const bool erhua : {false, true}) {
             for (const char* p : rnn_cws::kSyllables) {
                 const std::string plain(p);
                 if (plain == "er_") continue;
-                for (const int tone : {1, 2, 3, 4, 5}) add(erhua ? plain + "r" : plain, tone);
+                for (const int tone : {1, 2, 3, 4, 5}) add(erhua ? plain + "r" : plain, tone, erhua);
             }
         }
     }
@@ -36,10 +36,15 @@ public:
     }
 
 private:
-    void add(const std::string& pinyin, int tone) {
+    void add(const std::string& pinyin, int tone, bool erhua) {
         std::string initial, final;
         if (!g2p::g2p_model::separatePinyin(pinyin, tone, initial, final)) return;
-        names_.emplace(std::make_pair(PhonePair{initial, final}, tone), pinyin);
+        const auto key = std::make_pair(PhonePair{initial, final}, tone);
+        if (erhua) {
+            names_.emplace(key, pinyin);
+        } else {
+            names_[key] = pinyin;
+        }
     }
 
     std::map<std::pair<PhonePair, int>, std::string> names_;

@@ -69,11 +69,12 @@ def run_engine(tool, front, sentences):
 
 
 def split_tone(s):
-    """("hao", "3") of "hao3"; the engine's changed tone 3 ("6") as "3"."""
+    """("hao", "3") of "hao3"; the engine's changed tone 3 ("6") as "3"; o as ou, which the engine's
+    phones do not tell apart."""
     if not s or not s[-1].isdigit():
         return s, ""
-    tone = s[-1]
-    return s[:-1], "3" if tone == "6" else tone
+    base, tone = s[:-1], s[-1]
+    return "ou" if base == "o" else base, "3" if tone == "6" else tone
 
 
 def pair(norm, syllables, chars, inventory):

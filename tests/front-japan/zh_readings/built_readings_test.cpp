@@ -1,0 +1,44 @@
+// Readings of the built Mandarin voice, read back from its labels, on sentences that show the classes
+// of misses found against the reading teacher on held-out text.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "front/interface/interface.h"
+#include "label_syllables.h"
+
+namespace {
+
+const std::string kFront = std::string(TTS_VOICES_DIR) + "/mandarin.front";
+
+std::string readings(text_analyzer& analyser, const std::string& text) {
+    std::string out;
+    for (const std::string& s : tts::readings::readings_of(analyser, text).syllables) out += (out.empty() ? "" : " ") + s;
+    return out;
+}
+
+TEST(BuiltMandarinReadings, SentencesOfEachClassOfMisses) {
+    if (!std::ifstream(kFront).good()) GTEST_SKIP() << "the built Mandarin voice is missing: " << kFront;
+    text_analyzer analyser(kFront.c_str(), nullptr);
+    ASSERT_TRUE(analyser.ok());
+    struct Case {
+        const char* text;
+        const char* syllables;  // a run of the readings
+    };
+    const Case cases[] = {
+        // 一 before the neutral 个 changes as before its tone 4
+        {"请在此输入一个名字。", "ru4 yi2 ge5 ming2"},
+        {"创建一个新的宏。", "jian4 yi2 ge5 xin1"},
+        // 你好|奇 is cut 你|好奇
+        {"你好奇吗？", "ni3 hao4 qi2 ma5"},
+    };
+    for (const Case& k : cases) {
+        const std::string got = " " + readings(analyser, k.text) + " ";
+        EXPECT_NE(got.find(" " + std::string(k.syllables) + " "), std::string::npos) << k.text << ":" << got;
+    }
+}
+
+}  // namespace
