@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <thread>
 #include <vector>
@@ -76,17 +77,28 @@ std::vector<float> questionRows(int rows, int width, unsigned seed) {
     return v;
 }
 
-void runBlocks(benchmark::State& state, InferenceNet& net, int width, int blockRows) {
+double threadCpuSeconds() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + 1e-9 * static_cast<double>(ts.tv_nsec);
+}
+
+// Runs the blocks; returns the calling thread's processor time over them (on a shared machine the
+// wall time also holds the other processes' turns on the core).
+double runBlocks(benchmark::State& state, InferenceNet& net, int width, int blockRows) {
     DataDescriptor<float> in;
     in.allocate({1, blockRows, width});
     const std::vector<float> rows = questionRows(blockRows, width, 3);
     std::memcpy(in.storage, rows.data(), rows.size() * sizeof(float));
     net.resetLayers();
+    const double cpu0 = threadCpuSeconds();
     for (auto _ : state) {
         DataDescriptor<float>* out = net.run(&in);
         benchmark::DoNotOptimize(out->data[0]);
     }
+    const double cpu = threadCpuSeconds() - cpu0;
     net.outputs[0] = nullptr;
+    return cpu;
 }
 
 #if defined(__x86_64__)
@@ -161,16 +173,19 @@ constexpr double kAcousticOpsPerFrame = 3.0 * 2.0 * 1024 * 2048;
 // RTF and, against the int8 peak measured around the run, the share of the limit: the RTF the
 // frame's int8 products would take at that peak divided by the measured RTF. Also the share of
 // LSTM steps that took the block's input sums.
-void acousticCounters(benchmark::State& state, InferenceNet& net, double peakBefore) {
+// RTF_cpu and limit_share_cpu are the same figures from the thread's processor time.
+void acousticCounters(benchmark::State& state, InferenceNet& net, double peakBefore, double cpuSeconds) {
     const double frames = 32.0 * static_cast<double>(state.iterations());
     state.counters["frames/s"] = benchmark::Counter(frames, benchmark::Counter::kIsRate);
     // Seconds of computing per second of speech (a frame is 5 ms).
     state.counters["RTF"] = benchmark::Counter(frames * 0.005, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    if (frames > 0) state.counters["RTF_cpu"] = cpuSeconds / (frames * 0.005);
     const double peak = std::max(peakBefore, measuredPeakGops());
     state.counters["peak_GOP/s"] = peak;
     if (peak > 0) {
         const double limitSeconds = frames * kAcousticOpsPerFrame / (peak * 1e9);
         state.counters["limit_share"] = benchmark::Counter(limitSeconds, benchmark::Counter::kIsRate);
+        if (cpuSeconds > 0) state.counters["limit_share_cpu"] = limitSeconds / cpuSeconds;
     }
     long block = 0, all = 0;
     for (Layer* l : net.layers)
@@ -188,8 +203,8 @@ void BM_AcousticBlock(benchmark::State& state) {
         return;
     }
     const double peak = measuredPeakGops();
-    runBlocks(state, *model.getAcoNet(), kQ + 11, 32);
-    acousticCounters(state, *model.getAcoNet(), peak);
+    const double cpu = runBlocks(state, *model.getAcoNet(), kQ + 11, 32);
+    acousticCounters(state, *model.getAcoNet(), peak, cpu);
 }
 BENCHMARK(BM_AcousticBlock)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -204,8 +219,8 @@ void BM_AcousticBlockPerStep(benchmark::State& state) {
     for (Layer* l : model.getAcoNet()->layers)
         if (auto* lstm = dynamic_cast<LstmLayer*>(l)) lstm->core.packedX.clear();
     const double peak = measuredPeakGops();
-    runBlocks(state, *model.getAcoNet(), kQ + 11, 32);
-    acousticCounters(state, *model.getAcoNet(), peak);
+    const double cpu = runBlocks(state, *model.getAcoNet(), kQ + 11, 32);
+    acousticCounters(state, *model.getAcoNet(), peak, cpu);
 }
 BENCHMARK(BM_AcousticBlockPerStep)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -12,12 +12,17 @@
 // stays below 2^31. The weights may hold any signed byte; a set without -128 takes the shorter
 // inner loop (one sign operation per column chunk instead of an absolute value and a sign).
 //
-// Caches: the recurrent block of an LSTM of 512 cells (512 codes by 2048 gate columns, 1 MB) does
-// not fit a core's second-level cache (512 KB here), and three of them are read every frame; the
-// single stream is what the hardware prefetcher follows best from the shared third level (measured:
-// software prefetching ahead, and non-temporal prefetching of all but a resident part, were both
-// slower). The input blocks are read once per block of frames, each panel (4 KB) staying in the
-// first-level cache while every frame of the block is multiplied with it.
+// Caches: the recurrent block of an LSTM of 512 cells (512 codes by 2048 gate columns, 1 MB narrow)
+// does not fit a core's second-level cache (512 KB here); a layer multiplies it once per frame, frame
+// after frame over the whole block, before the next layer starts (so the input half of layer k + 1
+// is one block product after layer k's block). Measured on one core, the recurrent product runs
+// at the same rate from the second level (a 256 KB block) as streamed from the shared third level
+// (1 MB): about 105-115 GOP/s, bounded by its four instructions per 32 products (sign, two
+// multiply-adds, add), not by the stream; walking the panels in alternate directions from step to
+// step (to start on what the last step left in the second level), software prefetching ahead and
+// non-temporal prefetching of all but a resident part gained nothing or were slower. The input
+// blocks are read once per block of frames in the wide form (kernels_int8_wide.cpp), each panel
+// (8 KB) staying in the first-level cache while every frame of the block is multiplied with it.
 //
 // Everything runs on the calling thread. The packed weights are only read by the products, so any
 // number of threads may use one PackedI8 at once.
