@@ -168,9 +168,23 @@ TEST(Robustness, RandomTextAndRandomMarkupComeBackAsWellFormedUtterances) {
     testing::internal::GetCapturedStdout();
 }
 
+// What a long text may cost before its first chunk: the seconds and the growth of the resident set.
+struct LongTextBounds {
+    double firstChunkSeconds;
+    long grownBytes;
+};
+// Mandarin and English voices analyse a long text piece by piece: the first chunk waits for the first
+// pieces only (10 to 25 ms on one core at any length, up to 0.3 s when the voice's first use builds its
+// deferred tables) and the resident set grows by the text's copies, one piece's buffers and those
+// tables (0 to 20 MB). The bounds leave room for a loaded machine and the sanitizers.
+constexpr LongTextBounds kPieceByPiece{2.0, 256L << 20};
+// The Japanese and Korean front ends count over the whole utterance and analyse the text whole.
+constexpr LongTextBounds kWhole{120.0, 3L << 30};
+
 // A text of about `bytes` bytes from repeated sentences; the first chunk is read, the utterance is
 // abandoned, and the voice speaks a short sentence normally afterwards.
-void speakLongText(const char* voice, const std::string& sentence, size_t bytes, const std::string& after) {
+void speakLongText(const char* voice, const std::string& sentence, size_t bytes, const std::string& after,
+                   const LongTextBounds& bounds) {
     const std::string missing = e2e::missingVoice(voice);
     if (!missing.empty()) GTEST_SKIP() << missing;
     std::string text;
@@ -193,44 +207,37 @@ void speakLongText(const char* voice, const std::string& sentence, size_t bytes,
         synthesis(h, "", buf.data(), len);
         EXPECT_EQ(len, static_cast<int>(buf.size()));
     }
-    std::printf("%s: %zu bytes of text, first chunk after %.2f s, resident memory grew by %ld MB\n", voice,
+    std::printf("%s: %zu bytes of text, first chunk after %.3f s, resident memory grew by %ld MB\n", voice,
                 text.size(), firstChunk, grown >> 20);
-    EXPECT_LT(firstChunk, 120.0) << voice;
-    EXPECT_LT(grown, 3L << 30) << voice;
+    EXPECT_LT(firstChunk, bounds.firstChunkSeconds) << voice;
+    EXPECT_LT(grown, bounds.grownBytes) << voice;
     EXPECT_GT(e2e::samplesOf(h, after).size(), 8000u) << voice;
     finalize(h);
 }
 
-// Normalisation and labelling are linear in the text: about 5 s per megabyte of Mandarin, about three
-// times that with numbers and English words among it, about 25 s per megabyte of English (the English
-// front end labels about 40 KB of text per second). The slower forms run in the long test.
 TEST(Robustness, AMegabyteOfMandarinTextStartsSpeakingInBoundedTimeAndMemory) {
-    speakLongText("mandarin", "我们一起去银行办事，长大以后想当校长。春眠不觉晓，处处闻啼鸟。", 1 << 20, "你好，世界。");
+    speakLongText("mandarin", "我们一起去银行办事，长大以后想当校长。春眠不觉晓，处处闻啼鸟。", 1 << 20, "你好，世界。",
+                  kPieceByPiece);
 }
 
-TEST(Robustness, ALongEnglishTextStartsSpeaking) {
-    speakLongText("english", "The cat sat on the mat, and the dog ran away at 9:30 on May 5th. ", 64 << 10,
-                  e2e::kEnglishSentence);
+TEST(Robustness, AMegabyteOfEnglishTextStartsSpeakingInBoundedTimeAndMemory) {
+    speakLongText("english", "The cat sat on the mat, and the dog ran away at 9:30 on May 5th. ", 1 << 20,
+                  e2e::kEnglishSentence, kPieceByPiece);
+}
+
+TEST(Robustness, AMegabyteOfMixedMandarinTextStartsSpeakingInBoundedTimeAndMemory) {
+    speakLongText("mandarin", "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日，气温-2.5度。Hello world! ", 1 << 20,
+                  "你好，世界。", kPieceByPiece);
 }
 
 // About 5 s per megabyte of Japanese and 4 s of Korean with numbers and English words among it.
 TEST(Robustness, AMegabyteOfJapaneseTextStartsSpeakingInBoundedTimeAndMemory) {
     speakLongText("japanese", "今日は2024年3月5日です。Googleで調べた。明日は雨が降るでしょう。\n", 1 << 20,
-                  e2e::kJapaneseSentence);
+                  e2e::kJapaneseSentence, kWhole);
 }
 
 TEST(Robustness, AMegabyteOfKoreanTextStartsSpeakingInBoundedTimeAndMemory) {
-    speakLongText("korean", "나는 Apple 주스를 좋아해요. 사과 3개는 12,345원입니다.\n", 1 << 20, e2e::kKoreanSentence);
-}
-
-TEST(Robustness, DISABLED_AMegabyteOfMixedMandarinTextStartsSpeakingInBoundedTime) {
-    speakLongText("mandarin", "我们一起去银行办事，长大以后想当校长。今天是2024年3月5日，气温-2.5度。Hello world! ", 1 << 20,
-                  "你好，世界。");
-}
-
-TEST(Robustness, DISABLED_AMegabyteOfEnglishTextStartsSpeakingInBoundedTime) {
-    speakLongText("english", "The cat sat on the mat, and the dog ran away at 9:30 on May 5th. ", 1 << 20,
-                  e2e::kEnglishSentence);
+    speakLongText("korean", "나는 Apple 주스를 좋아해요. 사과 3개는 12,345원입니다.\n", 1 << 20, e2e::kKoreanSentence, kWhole);
 }
 
 // Opens with a damaged model and, when a voice opens all the same, speaks a short sentence with it.
