@@ -12,6 +12,7 @@
 #include "front/g2p/g2p.h"
 #include "front/g2p/maxent_model.h"
 #include "front/utils/tiny_utf8.h"
+#include "front/tn/gen_feature.h"
 #include "front/tn/tn_model.h"
 #include "seeded_values.h"
 #include "writers/crf_block_writer.h"
@@ -385,6 +386,55 @@ bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, s
     return true;
 }
 
+bool parseNumberClassifiers(std::string_view text, std::vector<tts::tools::MaxentBlob>& out, std::string* error) {
+    out.clear();
+    static const std::set<std::string> kNames = {"time", "fraction", "number1", "number2"};
+    std::map<std::string, size_t> byName;
+    std::vector<std::map<std::string, size_t>> featureIndex;  // per blob: predicate -> entry
+    return forEachModelLine(text, "numbers", error, [&](const Fields& f, const LineFail& fail) {
+        if (f[0] == "classes") {
+            if (f.size() < 4) return fail("bad classes");
+            const std::string name(f[1]);
+            if (kNames.count(name) == 0) return fail("unknown classifier " + name);
+            if (f.size() - 2 > 127) return fail("more than 127 classes");
+            if (!byName.emplace(name, out.size()).second) return fail(name + " named twice");
+            tts::tools::MaxentBlob blob;
+            blob.name = name;
+            for (size_t i = 2; i < f.size(); ++i) {
+                if (f[i].empty()) return fail("empty class");
+                if (std::find(blob.classes.begin(), blob.classes.end(), f[i]) != blob.classes.end())
+                    return fail("class " + std::string(f[i]) + " listed twice");
+                blob.classes.emplace_back(f[i]);
+            }
+            out.push_back(std::move(blob));
+            featureIndex.emplace_back();
+        } else if (f[0] == "weight") {
+            if (f.size() != 5) return fail("bad weight");
+            const auto it = byName.find(std::string(f[1]));
+            if (it == byName.end()) return fail("weight before its classifier's classes");
+            tts::tools::MaxentBlob& blob = out[it->second];
+            const size_t eq = f[2].find('=');
+            if (eq == std::string_view::npos) return fail("predicate without =");
+            const std::string_view name = f[2].substr(0, eq), value = f[2].substr(eq + 1);
+            const auto t = std::find(feature_str2.begin(), feature_str2.end(), name);
+            if (t == feature_str2.end()) return fail("unknown template " + std::string(name));
+            if (value.size() > 127) return fail("value longer than 127 bytes");
+            const auto cls = std::find(blob.classes.begin(), blob.classes.end(), f[3]);
+            if (cls == blob.classes.end()) return fail("unknown class " + std::string(f[3]));
+            std::vector<float> w;
+            if (!toFloats(f, 4, w)) return fail("bad weight value");
+            auto [entry, fresh] = featureIndex[it->second].emplace(std::string(f[2]), blob.features.size());
+            if (fresh) blob.features.push_back({static_cast<int>(t - feature_str2.begin()), std::string(value), {}});
+            auto& weights = blob.features[entry->second].weights;
+            if (weights.size() >= 127) return fail("more than 127 weights of one predicate");
+            weights.emplace_back(static_cast<int>(cls - blob.classes.begin()), w[0]);
+        } else {
+            return fail("unknown line " + std::string(f[0]));
+        }
+        return true;
+    });
+}
+
 bool buildFrontModel(const MandarinDictionary& dict, bool zstd, std::vector<char>& out, std::string* error) {
     tts::tools::FrontModelBlocks blocks;
     blocks.version = kFrontModelVersion;
@@ -396,6 +446,15 @@ bool buildFrontModel(const MandarinDictionary& dict, bool zstd, std::vector<char
     tts::tools::NormalizationBlock nb;
     nb.symbolRules = tn::builtin_symbol_text();
     nb.normalizationRules = tn::builtin_normalization_text();
+    if (!dict.numberModel.empty()) {
+        std::vector<tts::tools::MaxentBlob> numbers;
+        if (!parseNumberClassifiers(dict.numberModel, numbers, error)) return false;
+        for (const tts::tools::MaxentBlob& blob : numbers) {
+            ByteWriter b;
+            if (!tts::tools::writeMaxentBlob(b, blob)) return setError(error, "number classifier " + blob.name);
+            nb.classifiers.push_back(b.str());
+        }
+    }
     if (!tts::tools::writeNormalizationBlock(tn, nb, blocks.version)) return setError(error, "normalisation block");
     blocks.normalisation = tn.str();
     if (!segmenterBlock(dict, blocks.segmentation, error)) return false;

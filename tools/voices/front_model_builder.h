@@ -3,6 +3,7 @@
 // is the Mandarin dictionary), the trained CRF phrasing model when the dictionary carries one (else one
 // of a few hand-set features), and the pronunciation
 // dictionary with the built-in polyphone rules and the trained polyphone classifiers when the
+// dictionary carries them; the normalisation block carries the trained number classifiers when the
 // dictionary carries them.
 #pragma once
 
@@ -46,6 +47,14 @@ bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::str
 // classes, a template that is not a unigram one, a transition or feature of the wrong size, a feature
 // listed twice or before the classes, or no template.
 bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, std::string* error);
+
+// Reads the trained number classifiers' text (tools/train/mandarin_front/train_numbers.py) into
+// classifier blobs: one per classifier ("time", "fraction", "number1" or "number2"), its classes in the
+// given order, its features in order of first appearance. False (with the line number and a reason) on
+// a malformed line, an unknown classifier or one named twice, an empty or repeated class or more than
+// 127, a weight before its classifier's classes or of an unknown class, a template that is not one of
+// the normaliser's, a value longer than 127 bytes, or more than 127 weights of one predicate.
+bool parseNumberClassifiers(std::string_view text, std::vector<tts::tools::MaxentBlob>& out, std::string* error);
 
 // The whole container, zstd-wrapped when `zstd` is set. False (with a reason) when a dictionary entry
 // does not fit the writers (an unknown syllable or tag, duplicate words).

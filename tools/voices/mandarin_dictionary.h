@@ -27,6 +27,9 @@ struct MandarinDictionary {
     // The trained CRF phrasing model's text (tools/train/mandarin_front/train_phrasing.py); empty: the
     // hand-set phrasing model.
     std::string phrasingModel;
+    // The trained number classifiers' text (tools/train/mandarin_front/train_numbers.py); empty: the
+    // normalisation block carries no classifier.
+    std::string numberModel;
 };
 
 // The trained segmenter's file, looked for beside the dictionary file.
@@ -35,6 +38,8 @@ inline constexpr const char* kTrainedSegmenterFile = "mandarin_segmenter.txt.zst
 inline constexpr const char* kTrainedPolyphoneFile = "mandarin_polyphones.txt.zst";
 // The trained phrasing model's file, looked for beside the dictionary file.
 inline constexpr const char* kTrainedPhrasingFile = "mandarin_phrasing.txt.zst";
+// The trained number classifiers' file, looked for beside the dictionary file.
+inline constexpr const char* kTrainedNumbersFile = "mandarin_numbers.txt.zst";
 
 // Parses the dictionary text: "c<TAB>char<TAB>readings<TAB>tag" and "w<TAB>word<TAB>syllables<TAB>tag"
 // lines; lines starting with "#" and empty lines are skipped. False (with the line number in `error`)
@@ -42,7 +47,7 @@ inline constexpr const char* kTrainedPhrasingFile = "mandarin_phrasing.txt.zst";
 bool parseMandarinDictionary(std::string_view text, MandarinDictionary& out, std::string* error);
 
 // Reads the dictionary file, plain text or one zstd frame (decompressed with libzstd), and the trained
-// segmenter's, polyphone classifiers' and phrasing model's files beside it when they are there (a damaged one fails the
+// segmenter's, polyphone classifiers', phrasing model's and number classifiers' files beside it when they are there (a damaged one fails the
 // read).
 bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, std::string* error);
 
