@@ -3,8 +3,10 @@
 Sources (npm packages installed by hand, never at build time; default folder /tmp/engsrc, or the
 folder named by TTS_ENGLISH_NPM):
   cmu-pronouncing-dictionary  the pronouncing dictionary (word -> ARPAbet phones)
-  pos                         a rule-based part-of-speech tagger with its English lexicon
-and Debian's `fortunes` package for punctuated English text.
+  pos                         a rule-based part-of-speech tagger (its tags label training text only)
+Debian's `wordnet-base` package (the WordNet 3.0 database: which words are nouns, verbs and adjectives;
+/usr/share/wordnet, or the folder named by TTS_WORDNET), and Debian's `fortunes` package for
+punctuated English text.
 """
 import os
 import re
@@ -58,21 +60,60 @@ def node(script, stdin_text=""):
     return r.stdout
 
 
-def tagger_lexicon_tags(words):
-    """Tags the tagger's lexicon allows for each of the given words (lower case), as {word: set}."""
-    script = r"""
-const lex = require('pos/lexicon');
-const out = {};
-for (const w of require('fs').readFileSync(0, 'utf8').split('\n')) {
-  if (!w) continue;
-  const tags = new Set();
-  if (Object.prototype.hasOwnProperty.call(lex, w)) for (const t of lex[w]) for (const p of t.split('|')) tags.add(p);
-  out[w] = [...tags].sort();
+def wordnet_dir():
+    return os.environ.get("TTS_WORDNET", "/usr/share/wordnet")
+
+
+def require_wordnet(check):
+    if not os.path.isfile(os.path.join(wordnet_dir(), "index.verb")):
+        msg = "the WordNet database is not under %s (apt-get install wordnet-base, or set TTS_WORDNET)" % wordnet_dir()
+        print(("SKIP: " if check else "error: ") + msg, file=sys.stderr)
+        sys.exit(SKIP if check else 1)
+
+
+# The database's detachment rules: an inflected form ending in the first string may have a base form
+# ending in the second.
+_DETACH = {
+    "noun": [("s", ""), ("ses", "s"), ("xes", "x"), ("zes", "z"), ("ches", "ch"), ("shes", "sh"), ("men", "man"),
+             ("ies", "y")],
+    "verb": [("s", ""), ("ies", "y"), ("es", "e"), ("es", ""), ("ed", "e"), ("ed", ""), ("ing", "e"), ("ing", "")],
+    "adj": [("er", ""), ("est", ""), ("er", "e"), ("est", "e")],
 }
-process.stdout.write(JSON.stringify(out));
-"""
-    import json
-    return {w: set(t) for w, t in json.loads(node(script, "\n".join(words))).items()}
+
+
+def _wordnet_lemmas(kind):
+    lemmas = set()
+    with open(os.path.join(wordnet_dir(), "index." + kind), encoding="latin-1") as f:
+        for line in f:
+            if not line.startswith(" "):
+                lemmas.add(line.split(" ", 1)[0])
+    exceptions = {}
+    with open(os.path.join(wordnet_dir(), kind + ".exc"), encoding="latin-1") as f:
+        for line in f:
+            fields = line.split()
+            if len(fields) >= 2:
+                exceptions.setdefault(fields[0], []).extend(fields[1:])
+    return lemmas, exceptions
+
+
+def _is_form_of(word, kind, lemmas, exceptions):
+    """True when `word` is a lemma of this part of speech or an inflected form of one."""
+    if word in lemmas or any(b in lemmas for b in exceptions.get(word, [])):
+        return True
+    return any(word.endswith(end) and (word[:len(word) - len(end)] + base) in lemmas
+               for end, base in _DETACH[kind] if len(word) > len(end))
+
+
+def lexicon_tags(words):
+    """Parts of speech WordNet allows each of the given words (lower case), as {word: {"NN", "VB", "JJ"}}."""
+    tables = {kind: _wordnet_lemmas(kind) for kind in ("noun", "verb", "adj")}
+    tag = {"noun": "NN", "verb": "VB", "adj": "JJ"}
+    out = {}
+    for w in words:
+        tags = {tag[k] for k, (lemmas, exc) in tables.items() if _is_form_of(w, k, lemmas, exc)}
+        if tags:
+            out[w] = tags
+    return out
 
 
 def tag_sentences(sentences):
