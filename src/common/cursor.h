@@ -17,6 +17,29 @@
 
 namespace tts {
 
+// The little-endian, unaligned value of type T at p (the caller has checked that sizeof(T) bytes lie
+// there): the one decoding of fixed-width fields, shared by the cursor and by tables read in place.
+template <class T>
+T loadLittle(const void* p) {
+    static_assert(std::is_arithmetic_v<T>, "loadLittle takes integers and floats");
+    using U = std::conditional_t<sizeof(T) == 1, uint8_t,
+              std::conditional_t<sizeof(T) == 2, uint16_t,
+              std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
+    const auto* b = static_cast<const unsigned char*>(p);
+    U v = 0;
+    for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<U>(static_cast<U>(b[i]) << (8 * i));
+    T out;
+    std::memcpy(&out, &v, sizeof(T));
+    return out;
+}
+
+// The value of type T at `index` (counted in values) of a table of little-endian values viewed in
+// place; the caller keeps index below the table's size() / sizeof(T).
+template <class T>
+T tableAt(std::string_view table, size_t index) {
+    return loadLittle<T>(table.data() + index * sizeof(T));
+}
+
 class Cursor {
 public:
     Cursor() = default;
@@ -79,12 +102,7 @@ public:
             out = T{};
             return false;
         }
-        using U = std::conditional_t<sizeof(T) == 1, uint8_t,
-                  std::conditional_t<sizeof(T) == 2, uint16_t,
-                  std::conditional_t<sizeof(T) == 4, uint32_t, uint64_t>>>;
-        U v = 0;
-        for (size_t i = 0; i < sizeof(T); ++i) v |= static_cast<U>(static_cast<U>(pos_[i]) << (8 * i));
-        std::memcpy(&out, &v, sizeof(T));
+        out = loadLittle<T>(pos_);
         pos_ += sizeof(T);
         return true;
     }

@@ -43,6 +43,14 @@ tiny_crf_model::tiny_crf_model(tts::Cursor& cursor) {
     const uint32_t length = cursor.u32();
     tts::Cursor block = cursor.sub(length);
     if (!cursor.ok()) return;
+    if (!block.retained()) {
+        // The caller's bytes go away with the load: read the block from a copy of its own.
+        if (!block_copy_.assign(std::string_view(block.begin(), block.size()))) {
+            TTS_LOG("no memory for the prosody model block; phrasing disabled");
+            return;
+        }
+        block = tts::Cursor(block_copy_.data(), block_copy_.size());
+    }
 
     block.u32();  // format version
     block.u32();  // model type
@@ -55,30 +63,26 @@ tiny_crf_model::tiny_crf_model(tts::Cursor& cursor) {
     const uint32_t templateBytes = block.u32();
     for (std::string& t : nulEnded(block.bytes(templateBytes)))
         if (!t.empty() && t[0] == 'U') templates_.push_back(std::move(t));
-    const size_t units = block.need(trieBytes) ? trieBytes / 8 : 0;
-    base_.resize(units);
-    check_.resize(units);
-    for (size_t u = 0; u < units; ++u) {
-        base_[u] = block.i32();
-        check_[u] = block.u32();
-    }
+    unit_count_ = block.need(trieBytes) ? trieBytes / 8 : 0;
+    units_ = block.bytes(unit_count_ * 8);
     block.skip(trieBytes % 8);
     if (block.ok() && weightCount <= block.remaining() / 4) {
-        weights_.resize(weightCount);
-        block.readArray(weights_.data(), weightCount);
+        weight_count_ = weightCount;
+        weights_ = block.bytes(weight_count_ * 4);
     } else {
         block.fail();
     }
     class_count_ = static_cast<int>(class_names_.size());
-    ok_ = block.ok() && class_count_ > 0 &&
-          weights_.size() / static_cast<size_t>(class_count_) >= static_cast<size_t>(class_count_);
+    ok_ = block.ok() && class_count_ > 0 && weight_count_ / static_cast<size_t>(class_count_) >= static_cast<size_t>(class_count_);
     if (!ok_) {
         TTS_LOG("prosody model block is damaged; phrasing disabled");
         class_names_.clear();
         templates_.clear();
-        base_.clear();
-        check_.clear();
-        weights_.clear();
+        units_ = {};
+        unit_count_ = 0;
+        weights_ = {};
+        weight_count_ = 0;
+        block_copy_.reset();
         class_count_ = 0;
     }
 }
@@ -145,22 +149,22 @@ bool tiny_crf_model::applyRule(std::string& out, const char* tmpl, unsigned long
 }
 
 int tiny_crf_model::exactMatchSearch(const char* key) const {
-    const size_t units = base_.size();
+    const size_t units = unit_count_;
     if (units == 0) return -1;
-    int32_t b = base_[0];
+    int32_t b = base(0);
     for (const unsigned char* k = reinterpret_cast<const unsigned char*>(key); *k; ++k) {
         const uint32_t p = static_cast<uint32_t>(b) + *k + 1u;
-        if (p >= units || check_[p] != static_cast<uint32_t>(b)) return -1;
-        b = base_[p];
+        if (p >= units || check(p) != static_cast<uint32_t>(b)) return -1;
+        b = base(p);
     }
     const uint32_t p = static_cast<uint32_t>(b);
-    if (p >= units || check_[p] != p || base_[p] >= 0) return -1;
-    return static_cast<int>(-static_cast<int64_t>(base_[p]) - 1);
+    if (p >= units || check(p) != p || base(p) >= 0) return -1;
+    return static_cast<int>(-static_cast<int64_t>(base(p)) - 1);
 }
 
 tiny_crf_model::Lattice tiny_crf_model::score(const Columns& columns) const {
     const int Y = class_count_;
-    const size_t M = weights_.size();
+    const size_t M = weight_count_;
     Lattice lattice(columns.size(), std::vector<Node>(static_cast<size_t>(Y)));
     std::vector<int> ids;
     std::string feature;
@@ -175,7 +179,7 @@ tiny_crf_model::Lattice tiny_crf_model::score(const Columns& columns) const {
         }
         for (int j = 0; j < Y; ++j) {
             float sum = 0.0f;
-            for (int id : ids) sum += weights_[static_cast<size_t>(id) + j];
+            for (int id : ids) sum += weight(static_cast<size_t>(id) + j);
             lattice[t][static_cast<size_t>(j)].score =
                 ids.empty() ? 0.0f : static_cast<float>(cost_factor_ * static_cast<double>(sum));
         }

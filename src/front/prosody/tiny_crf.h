@@ -10,12 +10,16 @@
 // uint32 weight count M, uint32 column count X, uint32 trie bytes D, uint32 label bytes B, B bytes of
 // NUL-ended class names, uint32 template bytes T, T bytes of NUL-ended templates, D bytes of trie units
 // (int32 base, uint32 check), 4 * M bytes of float32 weights. The cursor always ends 4 + L bytes on.
+// The trie units and the weights are read where they lie when the cursor is retained, else from the
+// model's own copy of the block.
 #pragma once
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "common/cursor.h"
 #include "front/utils/core_types.h"
 #include "front/utils/ssml_info.h"
@@ -60,7 +64,7 @@ public:
     // Feature id of a key, -1 when absent.
     int exactMatchSearch(const char* key) const;
     // The transition weight from class i to class j.
-    float transition(int i, int j) const { return weights_[static_cast<size_t>(i) * class_count_ + j]; }
+    float transition(int i, int j) const { return weight(static_cast<size_t>(i) * class_count_ + j); }
     static Columns columnsOf(const std::vector<core_type::word>& words);
 
 private:
@@ -68,14 +72,20 @@ private:
     void decode(std::vector<core_type::word>& words,
                 const std::vector<vyn::tts::Putonghua::SSMLInfo>* records) const;
 
+    int32_t base(size_t unit) const { return tts::loadLittle<int32_t>(units_.data() + unit * 8); }
+    uint32_t check(size_t unit) const { return tts::loadLittle<uint32_t>(units_.data() + unit * 8 + 4); }
+    float weight(size_t i) const { return tts::tableAt<float>(weights_, i); }
+
     double cost_factor_ = 0.0;
     uint32_t columns_ = 0;
     int class_count_ = 0;
     std::vector<std::string> class_names_;
     std::vector<std::string> templates_;
-    std::vector<int32_t> base_;
-    std::vector<uint32_t> check_;
-    std::vector<float> weights_;
+    tts::ByteBuffer block_copy_;  // the block, when the cursor was not retained
+    std::string_view units_;      // unit_count_ units of 8 bytes
+    size_t unit_count_ = 0;
+    std::string_view weights_;    // weight_count_ float32 values
+    size_t weight_count_ = 0;
     bool ok_ = false;
 };
 
