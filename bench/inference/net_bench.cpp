@@ -144,6 +144,42 @@ __attribute__((target("avx2"), noinline)) int int8PeakLoop(int inner) {
     return _mm256_extract_epi32(all, 0) + _mm256_extract_epi32(all, 7);
 }
 
+// The ceiling of a product of two signed 8-bit operands without dot-product instructions: AVX2's
+// byte multiply-add takes one unsigned operand, so a signed pair needs a fourth instruction per 32
+// products (a sign, or both operands widened to 16 bits: two multiply-adds of 16 and two additions).
+// The 16-bit form on registers only, eight independent chains; BM_Int8SignedPeak runs it.
+__attribute__((target("avx2"), noinline)) int int8SignedLoop(int inner) {
+    const __m256i a0 = _mm256_set1_epi16(3), a1 = _mm256_set1_epi16(5), a2 = _mm256_set1_epi16(7),
+                  a3 = _mm256_set1_epi16(9), b = _mm256_set1_epi16(-2);
+    __m256i s0 = _mm256_setzero_si256(), s1 = s0, s2 = s0, s3 = s0, s4 = s0, s5 = s0;
+    for (int i = 0; i < inner; ++i) {
+        __m256i t0, t1, t2, t3;
+        __asm__ volatile(
+            "vpmaddwd %[b], %[a0], %[t0]\n\t"
+            "vpmaddwd %[b], %[a1], %[t1]\n\t"
+            "vpmaddwd %[b], %[a2], %[t2]\n\t"
+            "vpmaddwd %[b], %[a3], %[t3]\n\t"
+            "vpaddd %[t0], %[s0], %[s0]\n\t"
+            "vpaddd %[t1], %[s1], %[s1]\n\t"
+            "vpaddd %[t2], %[s2], %[s2]\n\t"
+            "vpaddd %[t3], %[s3], %[s3]\n\t"
+            "vpmaddwd %[b], %[a0], %[t0]\n\t"
+            "vpmaddwd %[b], %[a1], %[t1]\n\t"
+            "vpmaddwd %[b], %[a2], %[t2]\n\t"
+            "vpmaddwd %[b], %[a3], %[t3]\n\t"
+            "vpaddd %[t0], %[s4], %[s4]\n\t"
+            "vpaddd %[t1], %[s5], %[s5]\n\t"
+            "vpaddd %[t2], %[s4], %[s4]\n\t"
+            "vpaddd %[t3], %[s5], %[s5]\n\t"
+            : [s0] "+x"(s0), [s1] "+x"(s1), [s2] "+x"(s2), [s3] "+x"(s3), [s4] "+x"(s4), [s5] "+x"(s5),
+              [t0] "=&x"(t0), [t1] "=&x"(t1), [t2] "=&x"(t2), [t3] "=&x"(t3)
+            : [a0] "x"(a0), [a1] "x"(a1), [a2] "x"(a2), [a3] "x"(a3), [b] "x"(b));
+    }
+    const __m256i all = _mm256_add_epi32(_mm256_add_epi32(_mm256_add_epi32(s0, s1), _mm256_add_epi32(s2, s3)),
+                                         _mm256_add_epi32(s4, s5));
+    return _mm256_extract_epi32(all, 0) + _mm256_extract_epi32(all, 7);
+}
+
 // GOP/s of int8PeakLoop, the best of `rounds` runs of about 0.25 ms; the first call takes 400
 // rounds and every call returns the best figure of the process so far (the machine is shared: the
 // best short run is the one least disturbed, and every figure of a run is set against the same one).
@@ -422,6 +458,26 @@ void BM_Int8Peak(benchmark::State& state) {
         benchmark::Counter(2.0 * 32 * kPeakChains * inner * state.iterations() / 1e9, benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_Int8Peak)->UseRealTime();
+
+// The signed ceiling (int8SignedLoop: 8 x 16 products per turn) and its share of the peak measured
+// around it.
+void BM_Int8SignedPeak(benchmark::State& state) {
+    if (!tts::kernels::hasAvx2()) {
+        state.SkipWithError("no AVX2");
+        return;
+    }
+    const double peak = measuredPeakGops();
+    const int inner = 4096;
+    for (auto _ : state) {
+        const int r = int8SignedLoop(inner);
+        benchmark::DoNotOptimize(r);
+    }
+    const double ops = 2.0 * 8 * 16 * inner * static_cast<double>(state.iterations());
+    state.counters["GOP/s"] = benchmark::Counter(ops / 1e9, benchmark::Counter::kIsRate);
+    const double peakNow = std::max(peak, measuredPeakGops());
+    if (peakNow > 0) state.counters["peak_share"] = benchmark::Counter(ops / 1e9 / peakNow, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_Int8SignedPeak)->UseRealTime();
 #endif
 
 // The acoustic network's first layer over one block: 32 rows of 1311 -> 512.
