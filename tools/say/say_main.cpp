@@ -67,9 +67,7 @@ int listVoices() {
     for (const char* name : {"mandarin", "english", "english-hmm", "japanese", "korean"}) {
         tts::say::BuiltinVoice voice;
         if (!tts::say::findVoice(dirs, {name}, voice)) continue;
-        std::vector<char> bytes;
-        const tts::say::VoiceDescription d =
-            readWhole(voice.acoustic, bytes) ? tts::say::describeContainer(bytes) : tts::say::VoiceDescription{};
+        const tts::say::VoiceDescription d = tts::say::describeContainerFile(voice.acoustic);
         if (!d.readable) continue;
         std::cout << voice.name << "\t" << d.language << " (" << languageName(d.language) << ")\t"
                   << (d.hmm ? "HMM" : "neural") << "\t" << (d.seeded ? "seeded placeholder" : "trained") << "\t"
@@ -117,9 +115,8 @@ bool builtinVoice(const std::string& language, std::string& front, std::string& 
 
 // Notes on standard error what the voice cannot do with the options given.
 void warnAboutVoice(const Options& o) {
-    std::vector<char> bytes;
-    if (!readWhole(o.acoustic, bytes)) return;  // addNewModel names the file
-    const tts::say::VoiceDescription d = tts::say::describeContainer(bytes);
+    // Only the header: the whole file is read once, by addNewModel (which names a file it cannot read).
+    const tts::say::VoiceDescription d = tts::say::describeContainerFile(o.acoustic);
     if (!d.readable) return;
     if (d.seeded) {
         std::cerr << "ttsengine-say: " << o.acoustic

@@ -1,7 +1,9 @@
 #include "voice_catalog.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <fstream>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -61,6 +63,21 @@ bool findVoice(const std::vector<std::string>& dirs, const std::vector<std::stri
         }
     }
     return false;
+}
+
+VoiceDescription describeContainerFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    const std::streamoff size = in ? static_cast<std::streamoff>(in.tellg()) : -1;
+    std::vector<char> head(4);
+    if (size < 4 || !in.seekg(0) || !in.read(head.data(), 4)) return {};
+    uint32_t n = 0;
+    for (int i = 3; i >= 0; --i) n = (n << 8) | static_cast<unsigned char>(head[static_cast<size_t>(i)]);
+    // The information block, then the fields up to the language byte; a short file leaves fewer.
+    const uint64_t want = 4 + static_cast<uint64_t>(n) + kTypeOffsetAfterInfo + 2;
+    head.resize(static_cast<size_t>(std::min<uint64_t>(want, static_cast<uint64_t>(size))));
+    in.read(head.data() + 4, static_cast<std::streamsize>(head.size() - 4));
+    head.resize(4 + static_cast<size_t>(in.gcount()));
+    return describeContainer(head);
 }
 
 VoiceDescription describeContainer(const std::vector<char>& bytes) {

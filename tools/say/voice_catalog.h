@@ -37,5 +37,7 @@ struct VoiceDescription {
 // Reads the container's header fields from its bytes (bounds-checked: a short buffer gives readable
 // false).
 VoiceDescription describeContainer(const std::vector<char>& bytes);
+// The same from the file at path, reading only the header's bytes (readable false when it cannot).
+VoiceDescription describeContainerFile(const std::string& path);
 
 }  // namespace tts::say
