@@ -1,9 +1,11 @@
 // First chunk and peak memory at any text length, through libttsengine.so as a host links it: for each
-// built voice and each text size, a child process opens the voice, passes a text of that many bytes
-// (a sentence repeated) in one synthesis call, times the first chunk, keeps reading chunks for a bounded
-// time, and the parent reports the child's peak RSS.
+// built voice and each text size, a child process opens the voice from buffers (released once it is
+// open), passes a text of that many bytes (a sentence repeated) in one synthesis call, times the first
+// chunk, keeps reading chunks for a bounded time after it, and the parent reports the child's peak RSS. RTF: the seconds spent reading the chunks
+// after the first per second of their speech.
 //
-//   long_text_bench [--read-seconds S] [SIZE_KB ...]     (default sizes: 1 100 1024; S: 2)
+//   long_text_bench [--read-seconds S] [--voices DIR] [SIZE_KB ...]
+//   (default sizes: 1 100 1024; S: 2; DIR: the build's voices/)
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,7 +23,7 @@
 
 namespace {
 
-const std::string kVoices = TTS_VOICES_DIR;
+std::string voicesDir = TTS_VOICES_DIR;
 
 struct VoiceText {
     const char* voice;
@@ -40,16 +42,19 @@ std::vector<char> fileBytes(const std::string& path) {
 
 struct Result {
     double firstChunkMs = -1.0;
-    double readSeconds = 0.0;
-    double audioSeconds = 0.0;
+    double readSeconds = 0.0;   // after the first chunk
+    double audioSeconds = 0.0;  // after the first chunk
 };
 
 // In the child: opens the voice and speaks; false when the voice does not open.
 bool run(const VoiceText& v, size_t bytes, double readLimit, Result& r) {
-    std::vector<char> front = fileBytes(kVoices + "/" + v.voice + ".front");
-    std::vector<char> acoustic = fileBytes(kVoices + "/" + v.voice + ".acoustic");
+    std::vector<char> front = fileBytes(voicesDir + "/" + v.voice + ".front");
+    std::vector<char> acoustic = fileBytes(voicesDir + "/" + v.voice + ".acoustic");
     if (front.empty() || acoustic.empty()) return false;
     void* h = addNewModel(front.data(), static_cast<long>(front.size()), acoustic.data(), static_cast<long>(acoustic.size()));
+    // The voice keeps what it needs: the host's copies of the files go, as a host's would.
+    std::vector<char>().swap(front);
+    std::vector<char>().swap(acoustic);
     if (h == nullptr) return false;
     std::string text;
     while (text.size() < bytes) text += v.sentence;
@@ -58,14 +63,15 @@ bool run(const VoiceText& v, size_t bytes, double readLimit, Result& r) {
     const auto start = Clock::now();
     int len = static_cast<int>(buf.size());
     synthesis(h, text.c_str(), buf.data(), len);
-    r.firstChunkMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
-    long samples = len / 2;
-    while (len > 0 && std::chrono::duration<double>(Clock::now() - start).count() < readLimit) {
+    const auto first = Clock::now();
+    r.firstChunkMs = std::chrono::duration<double, std::milli>(first - start).count();
+    long samples = 0;
+    while (len > 0 && std::chrono::duration<double>(Clock::now() - first).count() < readLimit) {
         len = static_cast<int>(buf.size());
         synthesis(h, "", buf.data(), len);
         samples += len / 2;
     }
-    r.readSeconds = std::chrono::duration<double>(Clock::now() - start).count();
+    r.readSeconds = std::chrono::duration<double>(Clock::now() - first).count();
     r.audioSeconds = static_cast<double>(samples) / 16000.0;
     finalize(h);
     return true;
@@ -80,13 +86,15 @@ int main(int argc, char** argv) {
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--read-seconds") == 0 && i + 1 < argc) {
             readLimit = std::atof(argv[++i]);
+        } else if (std::strcmp(argv[i], "--voices") == 0 && i + 1 < argc) {
+            voicesDir = argv[++i];
         } else {
             sizes.push_back(static_cast<size_t>(std::atol(argv[i])) * 1024);
         }
     }
     if (sizes.empty()) sizes = {1024, 100 * 1024, 1024 * 1024};
-    std::printf("%-12s %9s %14s %12s %14s %12s\n", "voice", "text_KB", "first_chunk_ms", "peak_RSS_MB", "read_s",
-                "audio_s");
+    std::printf("%-12s %9s %14s %12s %10s %10s %8s\n", "voice", "text_KB", "first_chunk_ms", "peak_RSS_MB", "read_s",
+                "audio_s", "RTF");
     for (const VoiceText& v : kVoiceTexts) {
         for (const size_t bytes : sizes) {
             int pipeFd[2];
@@ -111,8 +119,9 @@ int main(int argc, char** argv) {
                 std::printf("%-12s %9zu  (voice not built or failed)\n", v.voice, bytes / 1024);
                 continue;
             }
-            std::printf("%-12s %9zu %14.1f %12.1f %14.2f %12.1f\n", v.voice, bytes / 1024, r.firstChunkMs,
-                        static_cast<double>(usage.ru_maxrss) / 1024.0, r.readSeconds, r.audioSeconds);
+            std::printf("%-12s %9zu %14.1f %12.1f %10.2f %10.1f %8.4f\n", v.voice, bytes / 1024, r.firstChunkMs,
+                        static_cast<double>(usage.ru_maxrss) / 1024.0, r.readSeconds, r.audioSeconds,
+                        r.audioSeconds > 0.0 ? r.readSeconds / r.audioSeconds : 0.0);
             std::fflush(stdout);
         }
     }

@@ -17,11 +17,19 @@ tts_add_gtest(e2e_deferred_classifier_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/def
 # A text spoken piece by piece against the same text analysed whole, on the built-in voices.
 tts_add_gtest(e2e_text_pieces_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_pieces_test.cpp ${PROJECT_SOURCE_DIR}/src/wrapper/default_stages.cpp
-  LIBS tts_engine tts_stages PkgConfig::ZSTD
+  LIBS tts_engine tts_stages
   LABELS e2e threads)
-target_compile_definitions(e2e_text_pieces_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}"
-  TTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+target_compile_definitions(e2e_text_pieces_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
 add_dependencies(e2e_text_pieces_test builtin_voices)
 if(TARGET english_hmm_voice)
   add_dependencies(e2e_text_pieces_test english_hmm_voice)
 endif()
+
+# Corpus texts cut into pieces keep the labels of the whole text (front end only, no threads).
+tts_add_gtest(e2e_text_pieces_labels_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_pieces_labels_test.cpp
+  LIBS tts_engine tts_stages PkgConfig::ZSTD
+  LABELS e2e)
+target_compile_definitions(e2e_text_pieces_labels_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}"
+  TTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(e2e_text_pieces_labels_test builtin_voices)
