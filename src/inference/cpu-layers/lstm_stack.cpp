@@ -14,8 +14,7 @@ namespace {
 
 void pollSleep() { std::this_thread::sleep_for(std::chrono::milliseconds(1)); }
 
-// Copies frames t0 .. t0 + n - 1 of every batch row from the input into the time rows, and their
-// outputs from the time rows into the output tensor.
+// Copies frames t0 .. t0 + n - 1 of every batch row from the input tensor into the time rows.
 void copyInputs(LstmData* d, int B, int T, int t0, int n) {
     const LstmCore& c = d->core;
     const int in = c.in, rw = c.rowWidth();
@@ -25,6 +24,7 @@ void copyInputs(LstmData* d, int B, int T, int t0, int n) {
                         d->inTensor->data + (static_cast<long>(b) * T + t) * in, sizeof(float) * in);
 }
 
+// Copies h_t of every batch row from the time rows into the output tensor.
 void copyOutput(LstmData* d, DataDescriptor<float>* out, int B, int T, int t) {
     const LstmCore& c = d->core;
     const int in = c.in, h = c.h, rw = c.rowWidth();
