@@ -426,8 +426,11 @@ bool parseNumberClassifiers(std::string_view text, std::vector<tts::tools::Maxen
             auto [entry, fresh] = featureIndex[it->second].emplace(std::string(f[2]), blob.features.size());
             if (fresh) blob.features.push_back({static_cast<int>(t - feature_str2.begin()), std::string(value), {}});
             auto& weights = blob.features[entry->second].weights;
+            const int clsIndex = static_cast<int>(cls - blob.classes.begin());
+            for (const auto& cw : weights)
+                if (cw.first == clsIndex) return fail("weight listed twice");
             if (weights.size() >= 127) return fail("more than 127 weights of one predicate");
-            weights.emplace_back(static_cast<int>(cls - blob.classes.begin()), w[0]);
+            weights.emplace_back(clsIndex, w[0]);
         } else {
             return fail("unknown line " + std::string(f[0]));
         }

@@ -53,7 +53,8 @@ bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, s
 // given order, its features in order of first appearance. False (with the line number and a reason) on
 // a malformed line, an unknown classifier or one named twice, an empty or repeated class or more than
 // 127, a weight before its classifier's classes or of an unknown class, a template that is not one of
-// the normaliser's, a value longer than 127 bytes, or more than 127 weights of one predicate.
+// the normaliser's, a value longer than 127 bytes, a weight listed twice, or more than 127 weights of
+// one predicate.
 bool parseNumberClassifiers(std::string_view text, std::vector<tts::tools::MaxentBlob>& out, std::string* error);
 
 // The whole container, zstd-wrapped when `zstd` is set. False (with a reason) when a dictionary entry

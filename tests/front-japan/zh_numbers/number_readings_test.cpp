@@ -223,6 +223,7 @@ TEST(ZhNumberClassifierFile, MalformedFilesAreRefusedWithTheirLine) {
         {good + "weight\tnumber1\tC+1=年\tP\t1\n", "unknown class P"},
         {good + "weight\tnumber1\tC+1=年\tN\tx\n", "bad weight value"},
         {good + "weight\tnumber1\tC+1=年\tN\n", "bad weight"},
+        {good + "weight\tnumber1\tC+1=年\tC\t1\n", "line 5: weight listed twice"},
         {good + "bias\t1\n", "line 5: unknown line"},
     };
     for (const Case& k : cases) {
