@@ -34,6 +34,10 @@ TEST(BuiltMandarinReadings, SentencesOfEachClassOfMisses) {
         {"创建一个新的宏。", "jian4 yi2 ge5 xin1"},
         // 你好|奇 is cut 你|好奇
         {"你好奇吗？", "ni3 hao4 qi2 ma5"},
+        // characters whose dictionary default is not the reading the text uses (听 yin3, 比 bi1, 离 chi1)
+        {"请听一下。", "qing3 ting1"},
+        {"如果选择的单元格区域比剪贴板中的单元格区域宽。", "yu4 bi6 jian3"},
+        {"离开这里。", "li2 kai1"},
     };
     for (const Case& k : cases) {
         const std::string got = " " + readings(analyser, k.text) + " ";

@@ -6,20 +6,24 @@ pronunciation stage's 41 context features, on sentences whose readings come from
 Labels: each occurrence of a polyphonic character in a training sentence takes the reading teacher's
 syllable, kept only when it is one of the character's dictionary readings and, inside a dictionary word
 (a CC-CEDICT word), when the word's dictionary reading of that character agrees; the disagreements are
-counted and printed. Words and tags of the features are the segmenting teacher's (mapped onto the
-segmenter's tags); the input of one pronunciation call is one sentence.
+counted and printed (the agreement is judged on the segmenting teacher's words). Words and tags of
+the features are the engine's own segmenter's (--segmenter FILE, the trained segmenter file, run as
+the engine runs it), so that training and run time see the same words; --teacher-words takes the
+segmenting teacher's instead. The input of one pronunciation call is one sentence.
 
 Each classifier is a softmax over sums of weights of (feature, class) pairs, as the engine evaluates it
 (exponentials of the sums themselves), trained by full-batch gradient descent with an L2 penalty; a
 feature must occur at least --min-count times for its character. Characters with fewer than --min-cases
-labelled occurrences or a single observed reading get no classifier (the default reading stays).
+labelled occurrences, or whose only observed reading is the default, get no classifier (the default
+reading stays).
 
 Figures (printed and written into the output's header): per-character accuracy on held-out sentences
 against the default-reading baseline, over the 100 most frequent polyphonic characters of the corpus,
 over all, and over the occurrences that the pronunciation stage leaves to a classifier (no dictionary
 word covers them).
 
-  train_polyphones.py [--out FILE] [--limit N] [--heldout-limit N] [--smoke]
+  train_polyphones.py [--out FILE] [--limit N] [--heldout-limit N] [--segmenter FILE] [--teacher-words]
+                      [--smoke]
 
 Output (default tools/voices/data/mandarin_polyphones.txt.zst, zstd): "#" comment lines, then per
 classifier a line "classes TAB CHAR TAB label..." followed by lines "weight TAB CHAR TAB predicate TAB
@@ -37,6 +41,7 @@ import zh_data  # noqa: E402
 
 DICT = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_dict.txt.zst")
 OUT = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_polyphones.txt.zst")
+SEGMENTER = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_segmenter.txt.zst")
 
 
 def read_dictionary():
@@ -121,22 +126,38 @@ def dictionary_cover(word, chars, words):
     return out
 
 
-def cases_of(data, chars, words, stats):
-    """(char, features, label, reached) of every usable occurrence of a polyphonic character."""
+def teacher_word_readings(ex, words):
+    """Per character: the dictionary reading of the character inside its teacher word when that word
+    is a dictionary word, else None."""
     out = []
-    for ex in data:
+    for w, _ in ex["w"]:
+        reading = words.get(w) if w in words and len(words[w]) == len(w) else None
+        out += list(reading) if reading else [None] * len(w)
+    return out
+
+
+def cases_of(data, chars, words, stats, segmented=None):
+    """(char, features, label, reached) of every usable occurrence of a polyphonic character. The
+    features' words and tags are segmented[i] for example i (the engine's segmentation) or, without
+    it, the segmenting teacher's; the teachers' agreement is judged on the teacher's words."""
+    out = []
+    for n, ex in enumerate(data):
         if ex["p"] is None or sum(len(w) for w, _ in ex["w"]) != len(ex["p"]):
             continue
-        ws = [w for w, _ in ex["w"]]
-        ts = [zh_data.map_tag(t, w) for w, t in ex["w"]]
-        feats = contexts(ws, ts)
+        pairs = segmented[n] if segmented is not None else [(w, zh_data.map_tag(t, w)) for w, t in ex["w"]]
+        if sum(len(w) for w, _ in pairs) != len(ex["p"]):
+            stats["sentences whose segmentation does not cover them"] += 1
+            continue
+        ws = [w for w, _ in pairs]
+        feats = contexts(ws, [t for _, t in pairs])
+        in_teacher_word = teacher_word_readings(ex, words)
         k = 0
         for w in ws:
             cover = dictionary_cover(w, chars, words)
-            in_word = w in words
             for j, c in enumerate(w):
                 label = ex["p"][k]
                 f = feats[k]
+                word_reading = in_teacher_word[k]
                 k += 1
                 if len(chars.get(c, [])) < 2 or not label:
                     continue
@@ -144,11 +165,19 @@ def cases_of(data, chars, words, stats):
                 if label not in chars[c]:
                     stats["teacher reading not in the dictionary"] += 1
                     continue
-                if in_word and words[w][j] != label:
+                if word_reading is not None and word_reading != label:
                     stats["teacher and dictionary word disagree"] += 1
                     continue
                 out.append((c, f, label, cover[j] is None))
     return out
+
+
+def engine_segmentation(path, data):
+    """The engine segmenter's [(word, tag)] of each example's sentence (the trained segmenter file)."""
+    import numpy as np
+    import train_segmenter
+    m, vocab, lexicon, _, _ = train_segmenter.read_output(np, path)
+    return [train_segmenter.segment(np, m, vocab, lexicon, ex["s"]) for ex in data]
 
 
 def train_one(np, cases, classes, min_count, l2, steps, lr):
@@ -197,6 +226,8 @@ def main():
     ap.add_argument("--steps", type=int, default=150)
     ap.add_argument("--min-weight", type=float, default=0.01)
     ap.add_argument("--lr", type=float, default=0.1)
+    ap.add_argument("--segmenter", default=SEGMENTER)
+    ap.add_argument("--teacher-words", action="store_true")
     ap.add_argument("--smoke", action="store_true")
     args = ap.parse_args()
     missing = zh_data.missing_prerequisites(args.smoke, torch=False)
@@ -210,19 +241,25 @@ def main():
         args.limit, args.heldout_limit, args.min_cases, args.min_count, args.steps = 300, 100, 3, 1, 20
     chars, words = read_dictionary()
     stats = collections.Counter()
-    train = cases_of(zh_data.read_labels("train", args.limit), chars, words, stats)
+    train_data = zh_data.read_labels("train", args.limit)
+    held_data = zh_data.read_labels("heldout", args.heldout_limit)
+    own = not args.teacher_words
+    train = cases_of(train_data, chars, words, stats, engine_segmentation(args.segmenter, train_data) if own else None)
     held_stats = collections.Counter()
-    held = cases_of(zh_data.read_labels("heldout", args.heldout_limit), chars, words, held_stats)
+    held = cases_of(held_data, chars, words, held_stats,
+                    engine_segmentation(args.segmenter, held_data) if own else None)
     by_char = collections.defaultdict(list)
     for case in train:
         by_char[case[0]].append(case)
     models = {}
     for c, cases in sorted(by_char.items()):
         labels = collections.Counter(lb for _, _, lb, _ in cases)
-        if len(cases) < args.min_cases or len(labels) < 2:
+        if len(cases) < args.min_cases or list(labels) == [chars[c][0]]:
             continue
-        # The dictionary's order, default first; readings never seen get no class.
-        classes = [r for r in chars[c] if r in labels]
+        # The dictionary's order, default first; other readings never seen get no class. The default
+        # stays a class, so that a character whose one seen reading is not its default (听 ting1
+        # beside yin3) still gets a classifier that reads it.
+        classes = [r for r in chars[c] if r in labels or r == chars[c][0]]
         feats, W = train_one(np, cases, classes, args.min_count, args.l2, args.steps, args.lr)
         weights = {}
         for i, f in enumerate(feats):
