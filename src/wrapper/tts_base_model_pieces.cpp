@@ -3,6 +3,7 @@
 #include "common/log.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace tts {
 
@@ -19,13 +20,13 @@ size_t charactersOf(std::string_view text) {
 
 }  // namespace
 
-void PieceLabels::start(FrontEnd* frontEnd, const std::string& text, char language, bool shares) {
+void PieceLabels::start(FrontEnd* frontEnd, std::string text, char language, bool shares) {
     clear();
     frontEnd_ = frontEnd;
     language_ = language;
     shares_ = shares;
-    text_ = text;
-    textChars_ = charactersOf(text_);
+    text_ = std::move(text);
+    textChars_ = std::max<size_t>(1, charactersOf(text_));
     if (!frontEnd_) {
         TTS_LOG("voice has no text front end");
         pos_ = text_.size();

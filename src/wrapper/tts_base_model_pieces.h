@@ -17,9 +17,9 @@ namespace tts {
 
 class PieceLabels {
 public:
-    // Starts an utterance over a copy of `text`; nothing is analysed yet. `shares` keeps what
-    // share() needs. A null front end yields no labels.
-    void start(FrontEnd* frontEnd, const std::string& text, char language, bool shares);
+    // Starts an utterance over `text` (the voice's own copy); nothing is analysed yet. `shares` keeps
+    // what share() needs. A null front end yields no labels.
+    void start(FrontEnd* frontEnd, std::string text, char language, bool shares);
     // Analyses pieces until more than `index` labels are known or the text is used up; true when
     // label `index` is known.
     bool reach(int64_t index);

@@ -111,7 +111,7 @@ void TTSHMMModel::synthesize(const char* text, char* out, int& len) {
         labels.clear();
         samples.clear();
         // A long text is analysed piece by piece as the segments reach it.
-        pieces.start(frontEnd.get(), std::string(text), voiceLanguage, false);
+        pieces.start(frontEnd.get(), text, voiceLanguage, false);
         if (!pieces.reach(0)) {
             // One silent sample.
             samples.assign(1, 0.0f);

@@ -210,7 +210,7 @@ void TTSNNModel::synthesize(const char* text, char* out, int& len) {
         labels.clear();
         // A long text is analysed piece by piece as the duration stage reaches it: the first chunk
         // waits only for the first piece.
-        pieces.start(frontEnd.get(), std::string(text), language, alignNext_);
+        pieces.start(frontEnd.get(), text, language, alignNext_);
         alignNext_ = false;
         const bool spoken = pieces.reach(0);
         TTS_LOG("Finish doing ta.");
