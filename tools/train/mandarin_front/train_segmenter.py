@@ -140,6 +140,44 @@ def units_of(sentence, lexicon, tagger=None):
     return out
 
 
+SENTENCE_PUNCTUATION = set("。,，?？!！;；")
+
+
+def sentences_of(text):
+    """The engine's sentences of a text: each a run of other characters and the run of sentence
+    punctuation that closes it."""
+    out, cur, i = [], "", 0
+    while i < len(text):
+        if text[i] not in SENTENCE_PUNCTUATION:
+            cur += text[i]
+            i += 1
+            continue
+        while i < len(text) and text[i] in SENTENCE_PUNCTUATION:
+            cur += text[i]
+            i += 1
+        out.append(cur)
+        cur = ""
+    if cur:
+        out.append(cur)
+    return out
+
+
+def segment(np, m, vocab, lexicon, text):
+    """[(word, tag)] of a text as the engine's segmenter gives them (white space included)."""
+    tagger = char_odds(np, m, vocab)
+    words = []
+    for sentence in sentences_of(text):
+        units = units_of(sentence, lexicon, tagger)
+        classes = decode(units, numpy_scores(np, m, [vocab.get(u, 1) for u, _, _, _ in units]))
+        pending = ""
+        for (u, piece, fixed, start), c in zip(units, classes):
+            pending += piece
+            if c != 0:
+                words.append((pending, POS_TAGS[c - 1]))
+                pending = ""
+    return words
+
+
 def char_odds(np, m, vocab):
     """The tagger's log odds of continuing and of ending at each character of a sentence, scored
     character by character (white space as "_w"), as the engine's vote takes them."""
