@@ -41,7 +41,9 @@ public:
     // A block that is cut short or holds reading codes, counts or lengths out of range fails the
     // cursor and leaves ok() false. A classifier blob that fails its checks is left out (its
     // character then takes its first reading) and reading goes on behind it.
-    g2p_model(tts::Cursor& cursor, const char* version);
+    // deferReadings: the reading lists are checked now and built at their first use (for a voice that
+    // may never pronounce Mandarin); otherwise they are built here.
+    g2p_model(tts::Cursor& cursor, const char* version, bool deferReadings = false);
     ~g2p_model();
     g2p_model(const g2p_model&) = delete;
     g2p_model& operator=(const g2p_model&) = delete;
@@ -106,8 +108,8 @@ private:
     void makePhonemes(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
     void separateWords(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
 
-    // The reading lists, checked at load and built from their codes at their first use (once, on any
-    // thread): a voice that never pronounces Mandarin never builds them.
+    // The reading lists, checked at load and built from their codes at load or, deferred, at their
+    // first use (once, on any thread).
     struct Readings {
         std::vector<std::vector<core_type::syllable>> chars;
         std::vector<std::vector<core_type::syllable>> words;

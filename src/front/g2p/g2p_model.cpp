@@ -66,7 +66,7 @@ std::vector<std::vector<core_type::syllable>> buildReadings(std::string_view cod
 
 }  // namespace
 
-g2p_model::g2p_model(tts::Cursor& c, const char* version)
+g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
     : inventory_(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end()),
       rules_(std::make_unique<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules>()) {
     c.u32();  // not interpreted
@@ -122,6 +122,7 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version)
         }
         if (!c.ok()) return;
     }
+    if (!deferReadings) readings();
     ok_ = true;
 }
 

@@ -37,9 +37,10 @@ private:
 
 }  // namespace
 
-std::unique_ptr<tts::FrontEnd> makeMandarinFrontEnd(tts::Cursor model) {
+std::unique_ptr<tts::FrontEnd> makeMandarinFrontEnd(tts::Cursor model, char language) {
     if (!model.ok() || model.remaining() == 0) return nullptr;
-    auto analyzer = std::make_unique<text_analyzer>(model.here(), static_cast<long>(model.remaining()), nullptr);
+    auto analyzer =
+        std::make_unique<text_analyzer>(model.here(), static_cast<long>(model.remaining()), nullptr, language);
     if (!analyzer->ok()) return nullptr;
     return std::make_unique<MandarinFrontEnd>(std::move(analyzer));
 }

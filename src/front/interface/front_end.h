@@ -8,7 +8,8 @@
 
 namespace front {
 
-// Reads the front model the cursor spans; null when it cannot be read.
-std::unique_ptr<tts::FrontEnd> makeMandarinFrontEnd(tts::Cursor model);
+// Reads the front model the cursor spans for a voice of the given language (0: any); null when it
+// cannot be read.
+std::unique_ptr<tts::FrontEnd> makeMandarinFrontEnd(tts::Cursor model, char language = 0);
 
 }  // namespace front

@@ -30,6 +30,12 @@ text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
     front::count_analyser(eng);
 }
 
+text_analyzer::text_analyzer(const char* buf, long len, const char* eng, char voice_language)
+    : defer_mandarin_(voice_language == 'e') {
+    text_analyzer_in(buf, len);
+    front::count_analyser(eng);
+}
+
 text_analyzer::text_analyzer(const char* path, const char* eng) {
     std::ifstream in(path ? path : "", std::ios::binary);
     if (!in) {
@@ -69,9 +75,9 @@ void text_analyzer::text_analyzer_in(const char* buf, long len) {
     tts::Cursor cursor = container.retained_blocks();
     t2s_ = std::make_unique<t2s::t2s_model>(cursor);
     if (container.has_normalisation_block()) {
-        tn_ = std::make_unique<tn::tn_model>(&cursor, version_.c_str());
+        tn_ = std::make_unique<tn::tn_model>(&cursor, version_.c_str(), defer_mandarin_);
     } else {
-        tn_ = std::make_unique<tn::tn_model>(nullptr, nullptr);
+        tn_ = std::make_unique<tn::tn_model>(nullptr, nullptr, defer_mandarin_);
     }
     tn_->converter = t2s_.get();
     cws_ = std::make_unique<rnn_cws::cws_model>(cursor);
@@ -91,7 +97,7 @@ void text_analyzer::text_analyzer_in(const char* buf, long len) {
         case front::ProsodyBlock::kNone:
             break;
     }
-    g2p_ = std::make_unique<g2p::g2p_model>(cursor, version_.c_str());
+    g2p_ = std::make_unique<g2p::g2p_model>(cursor, version_.c_str(), defer_mandarin_);
     t2s_->set_dictionary(&g2p_->char_dict());
     ok_ = cursor.ok() && t2s_->ok() && tn_->ok() && cws_->ok() && prosody_ok && g2p_->ok();
     if (!ok_) TTS_LOG("Front model damaged");

@@ -44,6 +44,9 @@ public:
     // Reads the container; the buffer stays the caller's and may be released afterwards. `eng` names
     // English front-end data, read only when this is the first analyser of the process.
     text_analyzer(const char* buf, long len, const char* eng);
+    // The same for a voice of the given language: for an English voice ('e') the blocks it uses only
+    // for Mandarin text (normalisation rules, reading lists) are checked now and built at first use.
+    text_analyzer(const char* buf, long len, const char* eng, char voice_language);
     // Reads a container file.
     text_analyzer(const char* path, const char* eng);
     ~text_analyzer();
@@ -104,5 +107,6 @@ private:
     std::unique_ptr<g2p::g2p_model> g2p_;
     std::string version_;
     bool ok_ = false;
+    bool defer_mandarin_ = false;
     front::StageTimes* times_ = nullptr;
 };

@@ -46,25 +46,39 @@ bool tn_model::hasClassifiers(std::string_view version) {
     return version == "v2.0.0" || version == "v3.0.0" || version == "v3.1.0";
 }
 
-tn_model::tn_model(tts::Cursor* cursor, const char* version)
+tn_model::tn_model(tts::Cursor* cursor, const char* version, bool deferRules)
     : symbol_rules(std::make_unique<vyn::tts::Putonghua::NSymbol::CSymbolDetectRules>()),
       norm_rules(std::make_unique<vyn::tts::Putonghua::NNormalization::CNormalizationRules>()) {
-    if (cursor == nullptr) {
-        parse(*symbol_rules, builtin_symbol_text());
-        parse(*norm_rules, builtin_normalization_text());
-        return;
-    }
     std::string symbolText;
     std::string normText;
-    if (!readBlock(*cursor, version != nullptr ? version : "", symbolText, normText)) {
+    if (cursor == nullptr) {
+        symbolText = builtin_symbol_text();
+        normText = builtin_normalization_text();
+    } else if (!readBlock(*cursor, version != nullptr ? version : "", symbolText, normText)) {
         classifiers.clear();
         cursor->fail();
         ok_ = false;
         TTS_LOG("normalisation block is cut short or inconsistent; the front model is not usable");
         return;
     }
+    if (deferRules) {
+        deferredSymbolText_ = std::move(symbolText);
+        deferredNormText_ = std::move(normText);
+        rulesOnce_ = std::make_unique<std::once_flag>();
+        return;
+    }
     parse(*symbol_rules, symbolText);
     parse(*norm_rules, normText);
+}
+
+void tn_model::ensureRules() {
+    if (!rulesOnce_) return;
+    std::call_once(*rulesOnce_, [this] {
+        parse(*symbol_rules, deferredSymbolText_);
+        parse(*norm_rules, deferredNormText_);
+        std::string().swap(deferredSymbolText_);
+        std::string().swap(deferredNormText_);
+    });
 }
 
 bool tn_model::readBlock(tts::Cursor& cursor, std::string_view version, std::string& symbolText,
@@ -96,6 +110,7 @@ tn_model::~tn_model() {
 
 int tn_model::tn(std::string& text, std::string& out, std::vector<core_type::norm_piece>& pieces,
                  std::vector<std::pair<wchar_t, int>>& alignment) {
+    ensureRules();
     const std::wstring wide = vyn::str::mbstowcs(text, vyn::str::eUTF8);
     std::vector<CTextPiece> textPieces;
     CTextSegment segmenter;
@@ -111,6 +126,7 @@ int tn_model::tn(std::string& text, std::string& out, std::vector<core_type::nor
 int tn_model::tn_ssml(std::string& text, std::string& out, std::vector<core_type::norm_piece>& pieces,
                       const bool& normalise, std::vector<vyn::tts::Putonghua::SSMLInfo>& infos,
                       vyn::tts::Putonghua::SSMLInfo& info, std::vector<std::pair<wchar_t, int>>& alignment) {
+    ensureRules();
     const std::wstring wide = vyn::str::mbstowcs(text, vyn::str::eUTF8);
     vyn::xml::CSSMLDocument document;
     document.parse(wide.c_str());

@@ -13,6 +13,7 @@
 
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -38,7 +39,10 @@ public:
     // lengths or count run past the buffer fails the cursor and leaves the model without rules or
     // classifiers (ok() false). A classifier blob that fails its own checks is left out, and reading goes on behind it.
     // Without a cursor: the built-in rule texts, no classifiers; version is ignored.
-    tn_model(tts::Cursor* cursor, const char* version);
+    // deferRules: the rule texts are read (and the block checked) now but parsed into the rule sets at
+    // the first tn or tn_ssml call (once, on any thread), for a voice that may never normalise
+    // Mandarin; until then symbol_rules and norm_rules are empty.
+    tn_model(tts::Cursor* cursor, const char* version, bool deferRules = false);
     ~tn_model();
     tn_model(const tn_model&) = delete;
     tn_model& operator=(const tn_model&) = delete;
@@ -68,8 +72,13 @@ public:
 
 private:
     bool readBlock(tts::Cursor& cursor, std::string_view version, std::string& symbolText, std::string& normText);
+    // Parses deferred rule texts into the rule sets, once.
+    void ensureRules();
 
     bool ok_ = true;
+    std::string deferredSymbolText_;
+    std::string deferredNormText_;
+    std::unique_ptr<std::once_flag> rulesOnce_;
 };
 
 // The built-in rule texts (UTF-8), assembled once per process.
