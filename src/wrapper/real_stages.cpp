@@ -9,7 +9,7 @@ namespace tts {
 
 std::unique_ptr<FrontEnd> makeFrontEnd(FrontEndKind kind, Cursor model, char language) {
     if (kind == FrontEndKind::JapaneseKorean) return frontjk::makeJapaneseKoreanFrontEnd(model, language);
-    return withSentencePieces(front::makeMandarinFrontEnd(model));
+    return withSentencePieces(front::makeMandarinFrontEnd(model, language));
 }
 
 StageFactory realStages() {
