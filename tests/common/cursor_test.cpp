@@ -79,6 +79,24 @@ TEST(Cursor, SubCursorIsBoundedAndAdvancesParent) {
     EXPECT_TRUE(c.failed());
 }
 
+// The retained mark travels with copies and sub-cursors (readers keep views of what they read) and
+// never appears on a fresh cursor over the same bytes.
+TEST(Cursor, RetainedMarkFollowsSubCursorsOnly) {
+    tts::tools::ByteWriter w;
+    w.u32(4).u32(5);
+    const auto buf = w.take();
+    tts::Cursor c(buf.data(), buf.size());
+    EXPECT_FALSE(c.retained());
+    EXPECT_FALSE(c.sub(4).retained());
+    c.markRetained();
+    const tts::Cursor copy = c;
+    EXPECT_TRUE(copy.retained());
+    tts::Cursor inner = c.sub(4);
+    EXPECT_TRUE(inner.retained());
+    EXPECT_EQ(inner.u32(), 5u);
+    EXPECT_FALSE(tts::Cursor(buf.data(), buf.size()).retained());
+}
+
 TEST(Cursor, NullAndEmptyBuffersAreEmpty) {
     tts::Cursor a(nullptr, 10);
     EXPECT_EQ(a.size(), 0u);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,6 +62,31 @@ TEST(FrontContainer, VersionDecidesTheBlocks) {
             tts::Cursor cur = fc.blocks();
             EXPECT_EQ(cur.bytes(4), "T2S!") << c.version << zstd;
         }
+    }
+}
+
+// The container reads from its own copy of the body, so the caller may release or reuse its buffer
+// once open() returns; only retained_blocks() lets the models keep views into that copy.
+TEST(FrontContainer, BodyIsTheContainersOwnCopy) {
+    FrontModelBlocks b;
+    b.version = "v2.0.0";
+    b.t2s = "T2S!";
+    b.normalisation = "TN";
+    b.segmentation = "CWS";
+    b.prosody = "PROS";
+    b.pronunciation = "G2P";
+    for (bool zstd : {false, true}) {
+        auto bytes = container(b, zstd);
+        front::FrontContainer fc;
+        ASSERT_TRUE(fc.open(bytes.data(), bytes.size()));
+        std::fill(bytes.begin(), bytes.end(), '\0');
+        tts::Cursor plain = fc.blocks();
+        tts::Cursor kept = fc.retained_blocks();
+        EXPECT_FALSE(plain.retained());
+        EXPECT_TRUE(kept.retained());
+        EXPECT_EQ(plain.bytes(4), "T2S!") << zstd;
+        EXPECT_EQ(kept.bytes(4), "T2S!") << zstd;
+        EXPECT_EQ(fc.version(), "v2.0.0");
     }
 }
 

@@ -386,4 +386,42 @@ TEST(DartsImage, CorruptedImagesAreRejectedOrStayInsideTheirUnits) {
     EXPECT_GT(accepted, 0u);
 }
 
+// A trie read from a retained cursor searches the image where it lies when its units are aligned for
+// their type, and a copy otherwise; it answers the same either way, and the load-time checks run over
+// the bytes in place just as over a copy.
+TEST(DartsImage, RetainedImagesAreSearchedInPlaceWhenAligned) {
+    std::mt19937 rng(5);
+    const auto keys = utf8Keys(rng);
+    Built b = buildReference(keys);
+    const auto probes = probesFor(std::vector<std::string>(keys.begin(), keys.begin() + 40), rng);
+    std::vector<uint64_t> storage(b.image.size() / 8 + 2);  // 8-byte aligned room for every shift
+    char* const base = reinterpret_cast<char*>(storage.data());
+    for (size_t shift = 0; shift < 8; ++shift) {
+        // The units start 4 bytes after the byte count: aligned for the units when shift % 4 == 0.
+        std::memcpy(base + shift, b.image.data(), b.image.size());
+        for (const bool retained : {false, true}) {
+            Cursor cur(base + shift, b.image.size());
+            if (retained) cur.markRetained();
+            DartsImage ours;
+            ASSERT_TRUE(ours.load(cur)) << shift;
+            EXPECT_EQ(ours.inPlace(), retained && shift % 4 == 0) << shift;
+            EXPECT_EQ(ours.maxValue(), static_cast<int64_t>(keys.size()) - 1);
+            expectSameAnswers(ours, *b.ref, probes);
+        }
+    }
+
+    // A damaged unit in a retained, aligned image fails the load there too.
+    std::string img = b.image;
+    int32_t root = -1;
+    std::memcpy(&img[4], &root, 4);
+    std::memcpy(base, img.data(), img.size());
+    Cursor cur(base, img.size());
+    cur.markRetained();
+    DartsImage damaged;
+    EXPECT_FALSE(damaged.load(cur));
+    EXPECT_TRUE(cur.failed());
+    EXPECT_TRUE(damaged.empty());
+    EXPECT_FALSE(damaged.inPlace());
+}
+
 }  // namespace
