@@ -31,7 +31,7 @@ text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
 }
 
 text_analyzer::text_analyzer(const char* buf, long len, const char* eng, char voice_language)
-    : defer_mandarin_(voice_language == 'e') {
+    : defer_mandarin_(voice_language != 'c') {
     text_analyzer_in(buf, len);
     front::count_analyser(eng);
 }

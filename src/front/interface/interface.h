@@ -44,8 +44,9 @@ public:
     // Reads the container; the buffer stays the caller's and may be released afterwards. `eng` names
     // English front-end data, read only when this is the first analyser of the process.
     text_analyzer(const char* buf, long len, const char* eng);
-    // The same for a voice of the given language: for an English voice ('e') the blocks it uses only
-    // for Mandarin text (normalisation rules, reading lists) are checked now and built at first use.
+    // The same for a voice of the given language (0 when the voice does not say, as HMM voices do):
+    // unless it is a Mandarin voice ('c'), the blocks used only for Mandarin text (normalisation rules,
+    // reading lists) are checked now and built at their first use.
     text_analyzer(const char* buf, long len, const char* eng, char voice_language);
     // Reads a container file.
     text_analyzer(const char* path, const char* eng);
