@@ -73,6 +73,8 @@ __attribute__((target("avx2"))) inline __m128 tanh4(__m128 xf) {
     const __m256d r = _mm256_sub_pd(_mm256_sub_pd(y, _mm256_mul_pd(k, _mm256_set1_pd(kLn2Hi))),
                                     _mm256_mul_pd(k, _mm256_set1_pd(kLn2Lo)));
     __m256d p = _mm256_set1_pd(kInvFact[0]);
+    // Unrolled, so that the groups of a turn interleave instead of each running a loop of its own.
+#pragma GCC unroll 10
     for (int i = 1; i < 10; ++i) p = _mm256_add_pd(_mm256_mul_pd(p, r), _mm256_set1_pd(kInvFact[i]));
     const __m256d one = _mm256_set1_pd(1.0);
     p = _mm256_add_pd(_mm256_mul_pd(p, r), one);
