@@ -262,8 +262,19 @@ BENCHMARK(BM_AcousticBlockPerStep)->Unit(benchmark::kMillisecond)->UseRealTime()
 
 // Two voices at once: each thread runs its own acoustic network (own layers, own weights) over
 // `blocks` blocks; run pinned to two cores (taskset -c a,b). First one voice alone, then two side by
-// side; the counters give each one's RTF and the slower voice's RTF against the one alone.
-double acousticSeconds(inference::DeepModel& model, int blocks) {
+// side; the counters give each one's RTF and the slower voice's RTF against the one alone, from the
+// wall time (slowdown) and from each thread's processor time (slowdown_cpu: what the two voices cost
+// each other through the shared caches and memory, without other processes' turns on the cores).
+struct Seconds {
+    double wall = 0, cpu = 0;
+    Seconds& operator+=(const Seconds& o) {
+        wall += o.wall;
+        cpu += o.cpu;
+        return *this;
+    }
+};
+
+Seconds acousticSeconds(inference::DeepModel& model, int blocks) {
     InferenceNet& net = *model.getAcoNet();
     DataDescriptor<float> in;
     in.allocate({1, 32, kQ + 11});
@@ -271,12 +282,13 @@ double acousticSeconds(inference::DeepModel& model, int blocks) {
     std::memcpy(in.storage, rows.data(), rows.size() * sizeof(float));
     net.resetLayers();
     const auto t0 = std::chrono::steady_clock::now();
+    const double cpu0 = threadCpuSeconds();
     for (int b = 0; b < blocks; ++b) {
         DataDescriptor<float>* out = net.run(&in);
         benchmark::DoNotOptimize(out->data[0]);
     }
     net.outputs[0] = nullptr;
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return {std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count(), threadCpuSeconds() - cpu0};
 }
 
 void BM_AcousticTwoVoices(benchmark::State& state) {
@@ -288,20 +300,21 @@ void BM_AcousticTwoVoices(benchmark::State& state) {
     }
     const int blocks = 100;
     const double speech = blocks * 32 * 0.005;
-    double alone = 0, first = 0, second = 0;
+    Seconds alone, first, second;
     for (auto _ : state) {
         alone += acousticSeconds(a, blocks);
-        double sb = 0;
+        Seconds sb;
         std::thread other([&] { sb = acousticSeconds(b, blocks); });
         first += acousticSeconds(a, blocks);
         other.join();
         second += sb;
     }
     const double n = static_cast<double>(state.iterations());
-    state.counters["RTF_alone"] = alone / n / speech;
-    state.counters["RTF_voice1"] = first / n / speech;
-    state.counters["RTF_voice2"] = second / n / speech;
-    state.counters["slowdown"] = std::max(first, second) / alone;
+    state.counters["RTF_alone"] = alone.wall / n / speech;
+    state.counters["RTF_voice1"] = first.wall / n / speech;
+    state.counters["RTF_voice2"] = second.wall / n / speech;
+    state.counters["slowdown"] = std::max(first.wall, second.wall) / alone.wall;
+    if (alone.cpu > 0) state.counters["slowdown_cpu"] = std::max(first.cpu, second.cpu) / alone.cpu;
 }
 BENCHMARK(BM_AcousticTwoVoices)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
