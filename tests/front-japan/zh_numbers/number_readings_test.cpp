@@ -98,7 +98,7 @@ TEST(ZhNumberReadings, BuiltFrontEndReadsEveryRow) {
         ta.ta(text, 0, fragments, pieces, labels, 'c', alignment);
         const std::string number = fullWidth(r.number);
         std::string got = "(no piece " + r.number + " among";
-        for (const core_type::norm_piece& p : pieces) got += " [" + p.text + "]";
+        for (const core_type::norm_piece& p : pieces) got += " [" + p.text + ": " + p.norm_text + "]";
         got += ")";
         for (const core_type::norm_piece& p : pieces)
             if (p.text == number) got = p.norm_text;
