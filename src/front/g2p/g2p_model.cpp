@@ -44,22 +44,24 @@ std::string_view checkReadings(tts::Cursor& c) {
     return codes;
 }
 
-// The lists of a checked run of codes.
+// The lists of a checked run of codes, each allocated once at its final size.
 std::vector<std::vector<core_type::syllable>> buildReadings(std::string_view codes) {
-    std::vector<std::vector<core_type::syllable>> out;
-    std::vector<core_type::syllable> current;
-    tts::Cursor c(codes);
-    for (size_t i = 0, n = codes.size() / 2; i < n; ++i) {
-        const int16_t code = c.i16();
-        if (code == -1) {
-            out.push_back(std::move(current));
-            current.clear();
-        } else {
-            core_type::syllable s;
-            s.pinyin = static_cast<uint16_t>(code / 6);
-            s.tone = static_cast<uint8_t>(code % 6 + 1);
-            current.push_back(std::move(s));
+    const size_t n = codes.size() / 2;
+    size_t lists = 0;
+    for (size_t i = 0; i < n; ++i)
+        if (tts::tableAt<int16_t>(codes, i) == -1) ++lists;
+    std::vector<std::vector<core_type::syllable>> out(lists);
+    size_t start = 0, list = 0;
+    for (size_t i = 0; i < n && list < lists; ++i) {
+        if (tts::tableAt<int16_t>(codes, i) != -1) continue;
+        std::vector<core_type::syllable>& current = out[list++];
+        current.resize(i - start);
+        for (size_t k = start; k < i; ++k) {
+            const int16_t code = tts::tableAt<int16_t>(codes, k);
+            current[k - start].pinyin = static_cast<uint16_t>(code / 6);
+            current[k - start].tone = static_cast<uint8_t>(code % 6 + 1);
         }
+        start = i + 1;
     }
     return out;
 }
