@@ -1,16 +1,24 @@
 #!/usr/bin/env bash
 # Process start to WAV written, as a new user runs it: ttsengine-say against Debian's flite and espeak-ng
 # on the same short sentences in the same run, pinned to one core. Prints the median wall time of each
-# program and ours divided by each peer's. A peer that is not installed is named and skipped.
+# program and ours divided by each peer's. A peer that is not installed is named and skipped. With a
+# second build directory (an earlier revision built the same way, reading the same voices) its
+# ttsengine-say runs in the same loop, so that before and after are measured in one run.
 #
-#   bash bench/compare_peers.sh [BUILD_DIR] [RUNS] [CORE]
+#   bash bench/compare_peers.sh [BUILD_DIR] [RUNS] [CORE] [BEFORE_BUILD_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 BUILD_DIR=${1:-build}
 RUNS=${2:-15}
 CORE=${3:-3}
+BEFORE=${4:-}
 SAY="$BUILD_DIR/tools/say/ttsengine-say"
 [ -x "$SAY" ] || { echo "compare_peers: $SAY is not built" >&2; exit 1; }
+BEFORE_SAY=""
+if [ -n "$BEFORE" ]; then
+  BEFORE_SAY="$BEFORE/tools/say/ttsengine-say"
+  [ -x "$BEFORE_SAY" ] || { echo "compare_peers: $BEFORE_SAY is not built" >&2; exit 1; }
+fi
 OUT=$(mktemp -d)
 trap 'rm -rf "$OUT"' EXIT
 PIN=()
@@ -53,3 +61,7 @@ else
   echo "espeak-ng: not installed (Debian package espeak-ng), skipped"
 fi
 printf '%-44s %8s s\n' "Mandarin, ours alone" "$ours_c"
+if [ -n "$BEFORE_SAY" ]; then
+  row "English, ours against $BEFORE" "$ours_e" "$(median "$BEFORE_SAY" --lang e -o "$OUT/before_e.wav" "$ENGLISH")"
+  row "Mandarin, ours against $BEFORE" "$ours_c" "$(median "$BEFORE_SAY" --lang c -o "$OUT/before_c.wav" "$MANDARIN")"
+fi
