@@ -18,7 +18,7 @@ The acoustic network's first layer is computed once per label for the q question
 frame for the 11 position columns (the same sums as on whole rows, far fewer of them).
 
 --steps counts the acoustic network's steps, --duration-steps the duration network's (default: as
-many); --decay lowers the learning rate (--lr, default 0.002) linearly to a tenth over the second half
+many; 0 leaves a network as it starts, so that two runs can train one each at the same time); --decay lowers the learning rate (--lr, default 0.002) linearly to a tenth over the second half
 of each network's steps; --held DIR reports both networks' losses on held-out utterances after
 training; --threads sets torch's threads (default 4); --save-every K writes the networks' folders every
 K acoustic steps; --chunk N trains the acoustic network on pieces of N frames cut from the utterances
@@ -415,8 +415,10 @@ def main(argv):
                   a.chunk)
     save()
     report = {"utterances": len(utts), "steps": a.steps, "duration_steps": dsteps, "sizes": [dh, dc, ah, ac],
-              "duration_loss_first": dl[0], "duration_loss_last": float(np.mean(dl[-5:])),
-              "acoustic_loss_first": al[0], "acoustic_loss_last": float(np.mean(al[-5:])),
+              "duration_loss_first": dl[0] if dl else None,
+              "duration_loss_last": float(np.mean(dl[-5:])) if dl else None,
+              "acoustic_loss_first": al[0] if al else None,
+              "acoustic_loss_last": float(np.mean(al[-5:])) if al else None,
               "duration_loss_before": before[0], "duration_loss_after": held_loss(dur_net, sample, DurationTask, a.max_rows),
               "acoustic_loss_before": before[1], "acoustic_loss_after": held_loss(aco_net, sample, AcousticTask, a.max_rows)}
     if a.held:

@@ -7,7 +7,8 @@ For the first N utterances of DIR (as teacher.py writes them): the HMM voice ren
 (ttsengine-hmmrun -o), our vocoder renders utt.frames.npy (ttsengine-vocode); both WAVs are analysed by
 tools/analysis at their alignment and compared on the HMM rendering's loud frames: mel-cepstral
 distortion (c1..c40), F0 error (cents, gross errors apart), voicing agreement, level (dB, ours against
-the HMM voice's) and the mean c0 difference (the log-level correction that teacher.py's --level adds).
+the HMM voice's) and the mean c0 difference (the log-level correction that teacher.py's --level adds);
+the median band aperiodicities the analysis measures on the HMM rendering's voiced frames.
 Also the frames themselves against the HMM rendering's analysis. Prints one line per utterance and a
 JSON summary (means over the utterances); --keep leaves the WAVs beside the utterances.
 """
@@ -58,6 +59,8 @@ def compare_one(build, teacher, folder, work):
     loud = fx[:, 7] > analyse.SILENT_C0 + 1.0
     figures["c0_difference"] = float(np.mean(fx[loud, 7] - fy[loud, 7]))
     figures["level_db"] = analyse.rms_db(y) - analyse.rms_db(x)
+    voiced = teacher_frames[:m, 0] == 1
+    figures["voiced_aperiodicities"] = fx[:m][voiced, 4:7]
     figures["lag_samples"] = lag
     figures["length_samples"] = [int(len(analyse.read_wav(hmm_wav))), int(len(analyse.read_wav(ours_wav)))]
     return figures
@@ -92,10 +95,13 @@ def main(argv):
                 os.rmdir(work)
         rows.append(f)
         print(os.path.basename(folder), " ".join(f"{k}={v:.3f}" if isinstance(v, float) else f"{k}={v}"
-                                                 for k, v in f.items()), flush=True)
+                                                 for k, v in f.items() if k != "voiced_aperiodicities"), flush=True)
     keys = ["mcd_db", "frames_mcd_db", "f0_rmse_cents", "f0_gross", "voicing_agreement", "level_db", "c0_difference"]
     summary = {k: float(np.mean([r[k] for r in rows])) for k in keys}
     summary["utterances"] = len(rows)
+    # What the HMM voice's rendering measures on its voiced frames (hmm_frames.VOICED_APERIODICITY).
+    summary["voiced_aperiodicity_median"] = [round(float(v), 4) for v in
+                                             np.median(np.concatenate([r["voiced_aperiodicities"] for r in rows]), 0)]
     print("check.py: " + json.dumps(summary), flush=True)
     return 0
 

@@ -6,8 +6,8 @@ after smoothing every segment's rows over five frames and spacing the pairs apar
 does. The filter's log amplitude on the vocoder's 513 bins becomes the mel-cepstrum c0 .. c40
 (all-pass 0.42) by tools/analysis's least-squares fit through the vocoder's own conversion; the log F0
 track (-1e10 where unvoiced) gives the voicing, the interpolated log F0 and its deltas; voiced frames
-get the band aperiodicities of a purely periodic excitation (the HMM generator's voiced pulses carry no
-noise), unvoiced ones are fully aperiodic.
+get the band aperiodicities measured on the HMM voice's own voiced frames (VOICED_APERIODICITY),
+unvoiced ones are fully aperiodic.
 """
 
 import math
@@ -25,6 +25,14 @@ UNVOICED_BELOW = -1.0e9
 # and noise table, its output factor at full volume and the vocoder's own level together. Measured by
 # `check.py` (the level of the two renderings of the same frames; 0 leaves ours 4.0 dB below).
 LEVEL = 0.46
+
+
+# The band aperiodicities of voiced frames: the median that tools/analysis measures on the voiced frames of
+# the English HMM voice's own WAVs (check.py over 40 training utterances). The HMM generator's stored
+# pulses are not purely periodic: rendered with the values of a noiseless pulse train ([-9.29, 0.16,
+# -0.81]) the frames are buzzier than the HMM voice, and the recogniser's word error rate over
+# tools/measure's 60 sentences is 15.7% against 13.3% with these (the HMM voice itself: 13.0%).
+VOICED_APERIODICITY = np.array([3.7546, -0.0272, 5.2356])
 
 
 class TrackError(Exception):
@@ -107,8 +115,8 @@ def log_amplitude(rows, level=LEVEL):
 
 
 def voiced_aperiodicities():
-    """The three band values of a voiced frame without noise."""
-    return analyse.band_aperiodicities(np.zeros((1, analyse.BINS)), np.array([True]))[0]
+    """The three band values of a voiced frame."""
+    return VOICED_APERIODICITY.copy()
 
 
 def frames_from_tracks(lf0, spectrum, segments, level=LEVEL):
