@@ -243,7 +243,7 @@ def spoken_frames(samples, total_frames):
 
 def measure(build, model_data, held, durations="voice", container=None, level=utterances.LEVEL):
     tools = Tools(build)
-    folders = sorted(os.path.dirname(p) for p in glob.glob(os.path.join(held, "*", "utt.aco.npy")))
+    folders = sorted(os.path.dirname(p) for p in glob.glob(os.path.join(held, "*", "utt.frames.npy")))
     if not folders:
         raise SystemExit(f"measure_mandarin.py: no utterances in {held}")
     mcds, cents, voicing = [], [], []
@@ -262,7 +262,9 @@ def measure(build, model_data, held, durations="voice", container=None, level=ut
                 aligned = ref[state_map(ref_states, states)]
             else:
                 states = ref_states
-                _, out = tools.run_networks(model_data, dur_rows, os.path.join(f, "utt.aco.npy"), os.path.join(d, "q"))
+                rows = os.path.join(d, "rows.aco.npy")
+                np.save(rows, utterances.acoustic_rows(f))
+                _, out = tools.run_networks(model_data, dur_rows, rows, os.path.join(d, "q"))
                 aligned = ref
             frames_voice += int(states.sum())
             frames_ref += int(ref_states.sum())

@@ -13,7 +13,10 @@ phone's frames are shared out over its five states.
 
 Each utterance DIR/NNNNN/ gets text.txt, utt.wav (16 kHz), utt.lab (the labels), utt.dur (five state
 durations per label, frames), utt.frames.npy (the analysed frames, one per 5 ms, as many as the
-durations give) and utt.dur.npy / utt.aco.npy (the networks' input rows, from ttsengine-features).
+durations give), utt.dur.npy (the duration network's rows, from ttsengine-features) and utt.pos.npy
+(the acoustic rows' last 11 columns). The acoustic network's row of a frame is its label's duration row
+followed by those 11 columns: the tool's whole acoustic rows are checked to be exactly that, then only
+the 11 columns are kept (the whole rows took 1.1 GB per 150 utterances, these 10 MB).
 Sentences with phones that the recordings do not cover (English words, rhotacised finals) are skipped.
 """
 
@@ -35,7 +38,11 @@ import syllables  # noqa: E402
 CORPUS = os.path.join(ROOT, "tools", "gen", "zh_corpus", "data")
 HOP = analyse.HOP
 PAUSE_FRAMES = {"sil": 30, "pau": 24}
-LEVEL = 3000.0                      # RMS of the loud part of every syllable
+# RMS of the loud part of every syllable. Our vocoder renders the voice learned from them with a higher
+# crest factor than the recordings have: joined at 3000, the trained voice reached full scale on
+# held-out sentences. 1600 is 5.5 dB lower (weights/mandarin/README.md gives the packed voice's level).
+LEVEL = 1600.0
+POSITION = 11                       # the acoustic rows' columns after the questions
 UNVOICED_INITIALS = set("b p d t g k f h j q x zh ch sh z c s".split())
 LABEL = re.compile(r"^-(?P<phone>[^+]+)\+[^#]*#[^+]*\+(?:x|\d+)\$(?:x|\d+)\+(?:x|\d+)&(?:x|\d+)\+(?P<tone>x|\d+)"
                    r"!(?:x|\d+)\+(?:x|\d+)\|(?P<pos>x|\d+)\+")
@@ -231,11 +238,37 @@ def build_utterance(text, build, audio, table, work):
                        stderr=subprocess.PIPE, text=True)
     if r.returncode != 0:
         raise UtteranceError(r.stderr.strip())
+    compact_rows(prefix, phone_frames)
     analyse.write_wav(os.path.join(work, "utt.wav"), y)
     np.save(os.path.join(work, "utt.frames.npy"), frames.astype(np.float32))
     with open(os.path.join(work, "text.txt"), "w", encoding="utf-8") as f:
         f.write(text + "\n")
     return total
+
+
+def compact_rows(prefix, phone_frames):
+    """PREFIX.aco.npy replaced by PREFIX.pos.npy, its last 11 columns, once its first columns are found
+    to be each frame's label's duration row."""
+    dur_rows = np.load(prefix + ".dur.npy")
+    aco_rows = np.load(prefix + ".aco.npy")
+    q = dur_rows.shape[1]
+    frame_label = np.repeat(np.arange(len(phone_frames)), phone_frames)
+    if aco_rows.shape != (len(frame_label), q + POSITION) or not np.array_equal(aco_rows[:, :q], dur_rows[frame_label]):
+        raise UtteranceError("the acoustic rows are not the labels' rows and 11 columns")
+    np.save(prefix + ".pos.npy", np.ascontiguousarray(aco_rows[:, q:], dtype=np.float32))
+    os.remove(prefix + ".aco.npy")
+
+
+def acoustic_rows(folder):
+    """The acoustic network's whole rows of an utterance folder (utt.aco.npy, or rebuilt from
+    utt.dur.npy, utt.dur and utt.pos.npy)."""
+    whole = os.path.join(folder, "utt.aco.npy")
+    if os.path.exists(whole):
+        return np.load(whole)
+    dur_rows = np.load(os.path.join(folder, "utt.dur.npy"))
+    phone_frames = np.loadtxt(os.path.join(folder, "utt.dur"), dtype=int, ndmin=2).sum(axis=1)
+    pos = np.load(os.path.join(folder, "utt.pos.npy"))
+    return np.concatenate([dur_rows[np.repeat(np.arange(len(phone_frames)), phone_frames)], pos], axis=1).astype(np.float32)
 
 
 def main(argv):
