@@ -52,6 +52,9 @@ AMOUNT_WORDS = words('共', '共计', '合计', '总计', '约', '大约', '近'
 ISSUE_WORDS = words('期', '集', '回', '话', '届', '版')
 PLAY_WORDS = words('播放', '重播', '收看', '点播', '回看')
 ADDRESS_WORDS = words('路', '街', '巷', '弄', '号楼', '栋', '单元', '室', '小区', '大厦', '邮编')
+# Rooms named after their number: the number is read digit by digit, never as a month and a day.
+ROOM_WORDS = words('号房', '号房间', '室', '号包厢', '号病房', '房间', '会议室', '教室', '办公室', '实验室',
+                   '病房', '寝室', '宿舍')
 
 # Measure words: what follows a number that is read as a quantity.
 MEASURE_PEOPLE = words('个', '位', '名', '人', '口', '户', '家', '员', '对', '双', '批', '群', '伙', '帮')
@@ -284,7 +287,8 @@ NUMBER = [
     '%s : algorismAsEr' % bw(1, '楼,层,号楼,号院,单元,室,号线,路公交,路车,车厢'),
     '%s : algorismAsEr' % bw(1, '年级,班,排,床,中队,小队,团,师,旅,营,连'),
     # Dates written with date words.
-    '%s & %s : md' % (mw(-3, -1, DATE_WORDS), rx(0, 0, '^(１[０-２]|０?[１-９])[０-３][０-９]$')),
+    '%s & %s & !%s : md' % (mw(-3, -1, DATE_WORDS), rx(0, 0, '^(１[０-２]|０?[１-９])[０-３][０-９]$'),
+                            bw(1, ROOM_WORDS)),
     '%s & %s : ymd' % (mw(-3, -1, DATE_WORDS), rx(0, 0, '^[１２][０-９][０-９][０-９][０１][０-９][０-３][０-９]$')),
     '%s & %s : my' % (mw(-3, -1, DATE_WORDS), rx(0, 0, '^(１[０-２]|０[１-９])[１２][０-９][０-９][０-９]$')),
     '%s & %s : dm' % (mw(-3, -1, '日期,于,截至'), rx(0, 0, '^[０-３][０-９](１[０-２]|０[１-９])$')),
@@ -338,7 +342,7 @@ NUMBER = [
     '%s : year' % ew(-1, '公元,公元前,西元,民国'),
     '%s : year' % bw(1, '年度,财年,赛季'),
     '%s : telegram' % ew(-1, 'ＱＱ,ＱＱ号,微信号,群号'),
-    '%s : telegram' % bw(1, '号房,号房间,室,号包厢,号病房'),
+    '%s : telegram' % bw(1, ROOM_WORDS),
     '%s : telegram' % ew(-1, 'ＮＯ．,Ｎｏ．,ｎｏ．,№'),
     # Addresses.
     '%s & %s : telegram' % (mw(-3, -1, '邮编,邮政编码,邮码'), wl(0, 6)),
@@ -696,11 +700,16 @@ FORMATS += [
 
 Y = '([０-９]+)'
 M = '([０-９][０-９]?)'
+# A month and a day written together: the split that gives a month of 1 to 12 and a day of two digits
+# comes first (３０２ is 3|02, not 30|2; １１２ is 1|12, as the date rules read it); text that has no
+# such split is read as before.
+MD_MONTH = '(０?[１-９]|１[０-２]|[０-９][０-９]?)'
+MD_DAY = '([０-３][０-９]|[０-９][０-９]?)'
 FORMATS += [
     ('mdy', M + '{SIGN_DATE_SEP}' + M + '{SIGN_DATE_SEP}' + Y,
      ['WordBeginWith(1,"日,号") : {3,readOneByOne,0}年{1,readAlgorism,0}月{2,readAlgorism,0}',
       'true : {3,readOneByOne,0}年{1,readAlgorism,0}月{2,readAlgorism,0}日']),
-    ('md', M + '[／．－—]?' + M, ['WordBeginWith(1,"日,号") : {1,readAlgorism,0}月{2,readAlgorism,0}',
+    ('md', MD_MONTH + '[／．－—]?' + MD_DAY, ['WordBeginWith(1,"日,号") : {1,readAlgorism,0}月{2,readAlgorism,0}',
                                   'true : {1,readAlgorism,0}月{2,readAlgorism,0}日']),
     ('ymd', Y + '{SIGN_DATE_SEP}' + M + '{SIGN_DATE_SEP}' + M + '[－—]?',
      ['WordBeginWith(1,"日,号") : {1,readOneByOne,0}年{2,readAlgorism,0}月{3,readAlgorism,0}',
