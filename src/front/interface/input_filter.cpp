@@ -14,6 +14,22 @@ constexpr unsigned kCutOff = 0xFFFD;
 
 bool isAsciiLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
+// A currency sign that the normalisation rules read with the amount after it ("人民币...元" for ￥), in
+// the full-width form the rules are written in (¥, £ and ¢ become ￥, ￡ and ￠); 0 for any other
+// character. Dropping it would read a price as a bare number.
+unsigned currencySign(unsigned c) {
+    switch (c) {
+        case 0x00A2: return 0xFFE0;
+        case 0x00A3: return 0xFFE1;
+        case 0x00A5: return 0xFFE5;
+        case 0x20AC:
+        case 0xFFE0:
+        case 0xFFE1:
+        case 0xFFE5: return c;
+        default: return 0;
+    }
+}
+
 void appendUtf8(std::string& out, unsigned cp) {
     if (cp < 0x80) {
         out += static_cast<char>(cp);
@@ -79,6 +95,8 @@ std::string filter_chars(const std::string& text, int& flag, Alignment& alignmen
             keep = true;
         } else if (c == 0xFA08) {
             out += "行";
+        } else if (const unsigned sign = currencySign(c); sign != 0) {
+            appendUtf8(out, sign);
         } else if (is_punc && is_punc(ch)) {
             keep = true;
         } else {

@@ -115,6 +115,27 @@ TEST(ZhNumberReadings, BuiltFrontEndReadsEveryRow) {
     std::cout << "number readings right: " << right << " of " << total << " (known misses: " << misses << ")\n";
 }
 
+// The half-width ¥, £ and ¢ are read as their full-width forms, by the money rules, not dropped.
+TEST(ZhNumberReadings, HalfWidthCurrencySignsReadAsMoney) {
+    const std::string path = std::string(TTS_VOICES_DIR) + "/mandarin.front";
+    if (!std::ifstream(path).good()) GTEST_SKIP() << "no built Mandarin voice at " << path;
+    text_analyzer ta(path.c_str(), nullptr);
+    ASSERT_TRUE(ta.ok());
+    const std::pair<const char*, const char*> cases[] = {
+        {"售价¥299", "售价人民币两百九十九元"}, {"售价£15", "售价十五英镑"}, {"找零¢50", "找零五十美分"}};
+    for (const auto& [sentence, reading] : cases) {
+        std::string text = sentence;
+        std::vector<core_type::fragment> fragments;
+        std::vector<core_type::norm_piece> pieces;
+        std::vector<std::string> labels;
+        front::Alignment alignment;
+        ta.ta(text, 0, fragments, pieces, labels, 'c', alignment);
+        std::string got;
+        for (const core_type::norm_piece& p : pieces) got += p.norm_text.empty() ? p.text : p.norm_text;
+        EXPECT_EQ(got, reading) << sentence;
+    }
+}
+
 // The trained "number1" classifier from its file, as the voice builder writes it into the front model.
 bool loadNumberClassifier(MaxentModel_TN& model, std::string& error) {
     std::string text;
