@@ -51,6 +51,15 @@ if [ -f "$voices/korean.front" ]; then
 else
   echo "skipped the seeded voice's note: no korean.front in $voices"
 fi
+# The trained Japanese voice speaks without the placeholder note.
+if [ -f "$voices/japanese.front" ]; then
+  "$say" --lang j -o "$work/japanese.wav" "今日は良い天気ですね。" 2>"$work/err"
+  check "the trained Japanese voice speaks" whole_wav "$work/japanese.wav"
+  check "the trained Japanese voice is not called a placeholder" \
+    bash -c "! grep -q 'does not sound like speech' '$work/err'"
+else
+  echo "skipped the trained Japanese voice: no japanese.front in $voices"
+fi
 
 # Several text arguments are one text joined with blanks; -- ends the options.
 lang=c
@@ -80,6 +89,10 @@ check "--list-voices names the Mandarin voice as a trained neural voice" \
 if [ -f "$voices/korean.front" ]; then
   check "--list-voices names the Korean voice as a seeded neural voice" \
     grep -q "^korean	k (Korean)	neural	seeded placeholder	.*/korean.acoustic$" "$work/list"
+fi
+if [ -f "$voices/japanese.front" ]; then
+  check "--list-voices names the Japanese voice as a trained neural voice" \
+    grep -q "^japanese	j (Japanese)	neural	trained	.*/japanese.acoustic$" "$work/list"
 fi
 if [ -f "$voices/english-hmm.acoustic" ]; then
   check "--list-voices names the English HMM voice as trained" \

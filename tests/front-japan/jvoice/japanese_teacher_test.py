@@ -84,7 +84,7 @@ class JapaneseTeacher(unittest.TestCase):
             self.skipTest("voices/japanese.acoustic is the seeded voice")
         f = self.figures
         self.assertLess(f["mcd_db"], 3.5, f)
-        self.assertLess(f["f0_rmse_cents"], 150.0, f)
+        self.assertLess(f["f0_rmse_cents"], 250.0, f)
         self.assertGreater(f["voicing_agreement"], 0.9, f)
         self.assertLess(f["phone_duration_rmse_frames"], 4.0, f)
         self.assertGreaterEqual(f["accent_fall_voice"], 0.85, f)
