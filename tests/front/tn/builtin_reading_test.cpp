@@ -57,6 +57,37 @@ TEST(BuiltinReading, DatesAndTimes) {
     for (const Reading& r : cases) check(r);
 }
 
+// Digits after a date word that hold a month and a day without a separator: the month is 1 to 12 and
+// the day the last two digits (３０２ is March 2, never a thirtieth month); before a room word they are
+// a room number.
+TEST(BuiltinReading, MonthAndDayWrittenTogether) {
+    const Reading cases[] = {
+        {L"截止302", L"截止三月二日", L"number", L"md"},
+        {L"截止315", L"截止三月十五日", L"number", L"md"},
+        {L"截止113", L"截止一月十三日", L"number", L"md"},
+        {L"截止1231", L"截止十二月三十一日", L"number", L"md"},
+        {L"截止1105", L"截止十一月五日", L"number", L"md"},
+        {L"他住在302房间", L"他住在三零二房间", L"number", L"telegram"},
+        {L"会议在1203会议室", L"会议在幺二零三会议室", L"number", L"telegram"},
+    };
+    for (const Reading& r : cases) check(r);
+
+    // Said as a month and a day: with or without a separator; text with no month of 1 to 12 in it is
+    // still read field by field.
+    const std::pair<const wchar_t*, const wchar_t*> sayAs[] = {
+        {L"3.15", L"三月十五日"}, {L"12/1", L"十二月一日"}, {L"1/12", L"一月十二日"},
+        {L"1225", L"十二月二十五日"}, {L"13/5", L"十三月五日"},
+    };
+    const auto& rules = tn_test::BuiltinRules::get().rules;
+    for (const auto& [text, spoken] : sayAs) {
+        std::vector<CTextPiece> pieces(1);
+        pieces[0].text = tn_test::fold(text);
+        pieces[0].type = L"sayasdatemd";
+        CDoNormalization::transform(rules, pieces, 0, false);
+        EXPECT_EQ(u8(pieces[0].reading), u8(spoken)) << u8(text);
+    }
+}
+
 TEST(BuiltinReading, NumbersByContext) {
     const Reading cases[] = {
         {L"他有2个苹果", L"他有两个苹果", L"number", L"liang"},
