@@ -12,8 +12,13 @@ bool is_known_front_version(std::string_view v) {
     return v == "v0.5.0" || v == "v1.0.0" || v == "v2.0.0" || v == "v3.0.0" || v == "v3.1.0";
 }
 
-bool FrontContainer::open(const char* buf, size_t len) {
-    body_.reset();
+bool FrontContainer::open(const char* buf, size_t len) { return open(tts::Cursor(buf, buf ? len : 0)); }
+
+bool FrontContainer::open(tts::Cursor bytes) {
+    const char* buf = bytes.begin();
+    const size_t len = bytes.size();
+    owned_.reset();
+    body_ = {};
     first_block_ = 0;
     version_.clear();
     compressed_ = false;
@@ -24,19 +29,24 @@ bool FrontContainer::open(const char* buf, size_t len) {
     if (len >= 4 && std::string_view(buf, 4) == "zstd") {
         const unsigned long long size = ZSTD_getFrameContentSize(buf + 4, len - 4);
         if (size == ZSTD_CONTENTSIZE_UNKNOWN || size == ZSTD_CONTENTSIZE_ERROR || size > kMaxFrontModelBytes ||
-            !body_.allocate(static_cast<size_t>(size))) {
+            !owned_.allocate(static_cast<size_t>(size))) {
             TTS_LOG("Open zst front model failed");
             return false;
         }
-        const size_t got = ZSTD_decompress(body_.data(), body_.size(), buf + 4, len - 4);
+        const size_t got = ZSTD_decompress(owned_.data(), owned_.size(), buf + 4, len - 4);
         if (ZSTD_isError(got) || got != size) {
             // A short or damaged frame would leave the sub-models reading zeros: refuse it.
             TTS_LOG("Decompress zst front model failed");
-            body_.reset();
+            owned_.reset();
             return false;
         }
         compressed_ = true;
-    } else if (!body_.assign(std::string_view(buf, len))) {
+        body_ = owned_.view();
+    } else if (bytes.retained()) {
+        body_ = std::string_view(buf, len);
+    } else if (owned_.assign(std::string_view(buf, len))) {
+        body_ = owned_.view();
+    } else {
         TTS_LOG("No memory for the front model (%zu bytes)", len);
         return false;
     }

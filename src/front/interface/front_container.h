@@ -7,7 +7,8 @@
 // whose blocks start at offset 0 and which has no normalisation block.
 //
 // The container keeps its own copy of the body (the decompressed frame, or the caller's bytes), so
-// that sub-models whose owner also keeps the container may read their tables in place.
+// that sub-models whose owner also keeps the container may read their tables in place; bytes that come
+// on a retained cursor (kept by their owner for as long as the models live) are read where they lie.
 #pragma once
 
 #include <cstddef>
@@ -40,6 +41,8 @@ public:
     // buffer is empty, or when no memory is left for the copy; a message names the failure. The
     // caller's buffer is not kept.
     bool open(const char* buf, size_t len);
+    // The same for the bytes the cursor spans; a plain container on a retained cursor is not copied.
+    bool open(tts::Cursor bytes);
 
     // "" for a legacy container.
     const std::string& version() const { return version_; }
@@ -53,7 +56,8 @@ public:
     tts::Cursor retained_blocks() const;
 
 private:
-    tts::ByteBuffer body_;
+    tts::ByteBuffer owned_;  // the decompressed frame or the copy of the caller's bytes
+    std::string_view body_;  // owned_, or the retained bytes
     size_t first_block_ = 0;
     std::string version_;
     bool compressed_ = false;

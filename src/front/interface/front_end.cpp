@@ -39,8 +39,9 @@ private:
 
 std::unique_ptr<tts::FrontEnd> makeMandarinFrontEnd(tts::Cursor model, char language) {
     if (!model.ok() || model.remaining() == 0) return nullptr;
-    auto analyzer =
-        std::make_unique<text_analyzer>(model.here(), static_cast<long>(model.remaining()), nullptr, language);
+    tts::Cursor bytes(model.here(), model.remaining());
+    if (model.retained()) bytes.markRetained();
+    auto analyzer = std::make_unique<text_analyzer>(bytes, nullptr, language);
     if (!analyzer->ok()) return nullptr;
     return std::make_unique<MandarinFrontEnd>(std::move(analyzer));
 }

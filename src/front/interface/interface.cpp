@@ -25,14 +25,20 @@
 #include "front/tn/tn_model.h"
 #include "front/utils/util_strings.h"
 
+namespace {
+
+tts::Cursor bytesOf(const char* buf, long len) { return tts::Cursor(buf, len > 0 ? static_cast<size_t>(len) : 0); }
+
+}  // namespace
+
 text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
-    text_analyzer_in(buf, len);
+    text_analyzer_in(bytesOf(buf, len));
     front::count_analyser(eng);
 }
 
-text_analyzer::text_analyzer(const char* buf, long len, const char* eng, char voice_language)
+text_analyzer::text_analyzer(tts::Cursor model, const char* eng, char voice_language)
     : defer_mandarin_(voice_language != 'c') {
-    text_analyzer_in(buf, len);
+    text_analyzer_in(model);
     front::count_analyser(eng);
 }
 
@@ -42,7 +48,7 @@ text_analyzer::text_analyzer(const char* path, const char* eng) {
         TTS_LOG("Cannot open front model %s", path ? path : "(null)");
     } else {
         const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-        text_analyzer_in(bytes.data(), static_cast<long>(bytes.size()));
+        text_analyzer_in(bytesOf(bytes.data(), static_cast<long>(bytes.size())));
     }
     front::count_analyser(eng);
 }
@@ -65,11 +71,11 @@ void text_analyzer::release() {
     ok_ = false;
 }
 
-void text_analyzer::text_analyzer_in(const char* buf, long len) {
+void text_analyzer::text_analyzer_in(tts::Cursor model) {
     ok_ = false;
     container_ = std::make_unique<front::FrontContainer>();
     front::FrontContainer& container = *container_;
-    if (len <= 0 || !container.open(buf, static_cast<size_t>(len))) return;
+    if (!model.ok() || model.size() == 0 || !container.open(model)) return;
     version_ = container.version();
     // The models may keep views into the container's bytes: container_ outlives them (release()).
     tts::Cursor cursor = container.retained_blocks();
@@ -105,7 +111,7 @@ void text_analyzer::text_analyzer_in(const char* buf, long len) {
 
 int text_analyzer::update(const char* buf, long len) {
     release();
-    text_analyzer_in(buf, len);
+    text_analyzer_in(bytesOf(buf, len));
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "common/cursor.h"
 #include "front/interface/input_filter.h"
 #include "front/interface/stage_times.h"
 #include "front/interface/xlab.h"
@@ -44,10 +45,11 @@ public:
     // Reads the container; the buffer stays the caller's and may be released afterwards. `eng` names
     // English front-end data, read only when this is the first analyser of the process.
     text_analyzer(const char* buf, long len, const char* eng);
-    // The same for a voice of the given language (0 when the voice does not say, as HMM voices do):
-    // unless it is a Mandarin voice ('c'), the blocks used only for Mandarin text (normalisation rules,
-    // reading lists) are checked now and built at their first use.
-    text_analyzer(const char* buf, long len, const char* eng, char voice_language);
+    // The same for the model the cursor spans, for a voice of the given language (0 when the voice
+    // does not say, as HMM voices do): unless it is a Mandarin voice ('c'), the blocks used only for
+    // Mandarin text (normalisation rules, reading lists) are checked now and built at their first use.
+    // A model on a retained cursor is read where it lies, without a copy.
+    text_analyzer(tts::Cursor model, const char* eng, char voice_language);
     // Reads a container file.
     text_analyzer(const char* path, const char* eng);
     ~text_analyzer();
@@ -92,7 +94,7 @@ public:
 
 private:
     double* time_of(double front::StageTimes::*stage) { return times_ != nullptr ? &(times_->*stage) : nullptr; }
-    void text_analyzer_in(const char* buf, long len);
+    void text_analyzer_in(tts::Cursor model);
     void release();
     void mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count, bool english_next,
                            std::vector<front::Xlab>& records,

@@ -60,7 +60,8 @@ std::vector<std::string> labelsOf(text_analyzer& ta, const std::string& text, ch
 
 // An English voice's analyser checks its Mandarin-only blocks at load and builds them when a text
 // first needs them: every road gives the labels of an analyser that built them at load, also after
-// the caller has overwritten the buffer the model came from (the models read the analyser's copy).
+// the caller has overwritten the buffer the model came from (the models read the analyser's copy),
+// and so does an analyser that reads lent bytes in place.
 TEST(TextAnalyzerThreads, DeferredMandarinBlocksGiveTheEagerLabels) {
     const std::vector<std::pair<std::string, char>> requests = {
         {"你好世界。", 'c'},
@@ -72,15 +73,21 @@ TEST(TextAnalyzerThreads, DeferredMandarinBlocksGiveTheEagerLabels) {
     };
     for (bool zstd : {false, true}) {
         auto model = small_model::frontModel(zstd, "v2.0.0");
+        const std::vector<char> kept = model;
         text_analyzer eager(model.data(), static_cast<long>(model.size()), nullptr);
-        text_analyzer deferred(model.data(), static_cast<long>(model.size()), nullptr, 'e');
+        text_analyzer deferred(tts::Cursor(model.data(), model.size()), nullptr, 'e');
+        // Bytes that their owner keeps (a retained cursor) are read where they lie.
+        tts::Cursor lent(kept.data(), kept.size());
+        text_analyzer viewing(lent.markRetained(), nullptr, 0);
         ASSERT_TRUE(eager.ok());
         ASSERT_TRUE(deferred.ok());
+        ASSERT_TRUE(viewing.ok());
         std::fill(model.begin(), model.end(), '\0');
         for (const auto& [text, lang] : requests) {
             const std::vector<std::string> want = labelsOf(eager, text, lang);
             ASSERT_FALSE(want.empty()) << text;
             EXPECT_EQ(labelsOf(deferred, text, lang), want) << text << " " << lang << " zstd " << zstd;
+            EXPECT_EQ(labelsOf(viewing, text, lang), want) << text << " " << lang << " zstd " << zstd;
         }
     }
 }
