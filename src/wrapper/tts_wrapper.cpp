@@ -4,6 +4,7 @@
 #include "common/log.h"
 #include "wrapper/acoustic_container.h"
 #include "wrapper/model_file.h"
+#include "wrapper/stage_factory.h"
 #include "wrapper/tts_hmmmodel.h"
 #include "wrapper/tts_nnmodel.h"
 
@@ -39,14 +40,28 @@ void guardedVoid(const char* what, F&& body) noexcept {
     });
 }
 
-std::unique_ptr<tts::TTSBaseModel> newVoice(uint8_t modelType) {
-    if (modelType == tts::container::kNeural) return std::make_unique<tts::TTSNNModel>();
-    return std::make_unique<tts::TTSHMMModel>();
+std::unique_ptr<tts::TTSBaseModel> newVoice(uint8_t modelType, std::shared_ptr<const tts::StageFactory> stages) {
+    if (modelType == tts::container::kNeural) return std::make_unique<tts::TTSNNModel>(std::move(stages));
+    return std::make_unique<tts::TTSHMMModel>(std::move(stages));
+}
+
+// The library's stages, with a front end that reads the front model in place when it is given these
+// bytes: the factory, and with it the bytes, lives as long as the voice (whose finalize drops the
+// front end before the factory goes).
+std::shared_ptr<const tts::StageFactory> stagesLending(std::shared_ptr<const tts::ByteBuffer> front) {
+    auto stages = std::make_shared<tts::StageFactory>(*tts::registeredStages());
+    if (!stages->frontEnd || !front || front->empty()) return stages;
+    stages->frontEnd = [front, inner = stages->frontEnd](tts::FrontEndKind kind, tts::Cursor model, char language) {
+        if (model.begin() == front->data() && model.size() == front->size()) model.markRetained();
+        return inner(kind, model, language);
+    };
+    return stages;
 }
 
 // Creates and loads a voice; null (the voice finalized and destroyed) when the load fails.
-std::unique_ptr<tts::TTSBaseModel> openVoice(const char* front, long frontLength, const tts::container::Header& header) {
-    auto voice = newVoice(header.modelType);
+std::unique_ptr<tts::TTSBaseModel> openVoice(const char* front, long frontLength, const tts::container::Header& header,
+                                             std::shared_ptr<const tts::StageFactory> stages = tts::registeredStages()) {
+    auto voice = newVoice(header.modelType, std::move(stages));
     const int status = voice->init(front, frontLength, header.modelData.data(), static_cast<long>(header.modelData.size()),
                                    header.language, std::string(header.information));
     if (status != 0) {
@@ -78,7 +93,9 @@ std::string informationOf(char* buffer, long length) {
     return std::string(c.bytes(static_cast<size_t>(n)));
 }
 
-void* addNewModelFromBuffers(char* front, long frontLength, char* acoustic, long acousticLength) {
+// stages: the factory the voice is made with (the registered one, or one that lends the front model).
+void* addNewModelFromBuffers(char* front, long frontLength, char* acoustic, long acousticLength,
+                             std::shared_ptr<const tts::StageFactory> stages = tts::registeredStages()) {
     tts::container::Header header;
     if (!acoustic || acousticLength < 0 ||
         !tts::container::readHeader(std::string_view(acoustic, static_cast<size_t>(acousticLength)), header)) {
@@ -91,7 +108,7 @@ void* addNewModelFromBuffers(char* front, long frontLength, char* acoustic, long
         TTS_LOG("unknown model type %d", header.modelType);
         return nullptr;
     }
-    auto voice = openVoice(front, front ? frontLength : 0, header);
+    auto voice = openVoice(front, front ? frontLength : 0, header, std::move(stages));
     if (!voice) {
         TTS_LOG("voice cannot be loaded");
         return nullptr;
@@ -100,8 +117,8 @@ void* addNewModelFromBuffers(char* front, long frontLength, char* acoustic, long
 }
 
 void* addNewModelFromFiles(char const* frontPath, char const* acousticPath) {
-    tts::ByteBuffer front;
-    if (!tts::readModelFile(frontPath, front)) {
+    auto front = std::make_shared<tts::ByteBuffer>();
+    if (!tts::readModelFile(frontPath, *front)) {
         TTS_LOG("Failed to open front model file [%s]", frontPath ? frontPath : "");
         return nullptr;
     }
@@ -110,10 +127,12 @@ void* addNewModelFromFiles(char const* frontPath, char const* acousticPath) {
         TTS_LOG("Failed to open acoustic model file [%s]", acousticPath ? acousticPath : "");
         return nullptr;
     }
-    // An empty front file still names a front model; only a missing buffer means "none".
+    // The front model's bytes were read for this voice alone: it keeps them and reads them in place
+    // instead of copying them. An empty front file still names a front model; only a missing buffer
+    // means "none".
     char none = 0;
-    return addNewModelFromBuffers(front.empty() ? &none : front.data(), static_cast<long>(front.size()),
-                                  acoustic.data(), static_cast<long>(acoustic.size()));
+    return addNewModelFromBuffers(front->empty() ? &none : front->data(), static_cast<long>(front->size()),
+                                  acoustic.data(), static_cast<long>(acoustic.size()), stagesLending(front));
 }
 
 }  // namespace
