@@ -12,3 +12,9 @@ if(TTS_BUILD_TESTS AND TTS_PYTHON3)
     COMMAND ${TTS_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/japanese_teacher_test.py --build ${PROJECT_BINARY_DIR})
   set_tests_properties(jvoice_japanese_teacher PROPERTIES LABELS "unit;e2e" SKIP_RETURN_CODE 77 TIMEOUT 120)
 endif()
+# The exact changes made to the trained networks before packing (the aperiodicity map keeps both values).
+if(TTS_BUILD_TESTS AND TTS_PYTHON3)
+  add_test(NAME jvoice_finish_self_test
+    COMMAND ${TTS_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/train/teacher/japanese/finish_voice.py --self-test)
+  set_tests_properties(jvoice_finish_self_test PROPERTIES LABELS unit TIMEOUT 60)
+endif()
