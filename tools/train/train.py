@@ -22,7 +22,8 @@ many; 0 leaves a network as it starts, so that two runs can train one each at th
 of each network's steps; --held DIR reports both networks' losses on held-out utterances after
 training; --threads sets torch's threads (default 4); --save-every K writes the networks' folders every
 K acoustic steps; --chunk N trains the acoustic network on pieces of N frames cut from the utterances
-at a random phase each pass (default: whole utterances).
+at a random phase each pass (default: whole utterances); --gain-db G writes the acoustic network with
+an exact output gain of G dB (its log-amplitude column's add layer moved).
 
 The trained networks are written to OUT/duration and OUT/acoustic (layers.txt and .npy tensors, the
 folder form of ttsengine-netexport) and, with --container, exported through ttsengine-netexport (the
@@ -51,6 +52,7 @@ import torch  # noqa: E402
 
 STATES = 5
 POSITION = 11
+LOG_AMPLITUDE_COLUMN = 7  # c0 of the vocoder's frame
 LENGTH_SCALE = 0.01      # the acoustic rows' two length columns (frames) are multiplied by this
 # The engine shortens the phone length of every Mandarin phone for which question 562 ("*+0_*", the last
 # syllable of an intonational phrase) holds, the utterance's last label excepted, by 0.8: the targets of
@@ -312,7 +314,10 @@ def engine_lstm(lstm):
     return w.T.astype(np.float32), bias[None, :].astype(np.float32)
 
 
-def write_folder(net, folder):
+def write_folder(net, folder, gain_db=0.0):
+    """The network as layers.txt and .npy tensors; gain_db (acoustic networks) moves the log amplitude
+    c0 (frame column 7) of the de-normalising add layer by ln(10^(gain_db / 20)): an exact gain of
+    the voice's output."""
     os.makedirs(folder, exist_ok=True)
 
     def save(name, a):
@@ -328,7 +333,10 @@ def write_folder(net, folder):
     save("out.w.npy", net.out.weight.detach().numpy().T)
     save("out.b.npy", net.out.bias.detach().numpy()[None, :])
     save("std.npy", net.std.numpy()[None, :])
-    save("mean.npy", net.mean.numpy()[None, :])
+    mean = net.mean.numpy()[None, :].copy()
+    if gain_db:
+        mean[0, LOG_AMPLITUDE_COLUMN] += gain_db / 20.0 * math.log(10.0)
+    save("mean.npy", mean)
     lines = [f"input {n_in}"]
     if not np.all(net.in_scale.numpy() == 1.0):
         lines.append("mul in_scale.npy")
@@ -338,7 +346,7 @@ def write_folder(net, folder):
         f.write("\n".join(lines) + "\n")
 
 
-def check(build, lang, model_data, utt, dur_net, aco_net):
+def check(build, lang, model_data, utt, dur_net, aco_net, gain_db=0.0):
     """What the engine's quantised networks give against the float ones, on one utterance."""
     tool = os.path.join(build, "tools", "train", "ttsengine-netexport")
     with tempfile.TemporaryDirectory() as d:
@@ -351,6 +359,7 @@ def check(build, lang, model_data, utt, dur_net, aco_net):
                         os.path.join(d, "q")], check=True)
         qd = np.load(os.path.join(d, "q.dur.npy"))
         qa = np.load(os.path.join(d, "q.aco.npy"))
+        qa[:, LOG_AMPLITUDE_COLUMN] -= gain_db / 20.0 * math.log(10.0)
     with torch.no_grad():
         fd = dur_net(torch.from_numpy(utt.dur_rows[None].astype(np.float32)))[0].numpy()
         fa = aco_net(torch.from_numpy(whole[None]))[0].numpy()
@@ -380,6 +389,7 @@ def main(argv):
     ap.add_argument("--held", action="append", default=[])
     ap.add_argument("--save-every", type=int, default=0)
     ap.add_argument("--chunk", type=int, default=0)
+    ap.add_argument("--gain-db", type=float, default=0.0)
     ap.add_argument("--container")
     ap.add_argument("--check", action="store_true")
     a = ap.parse_args(argv[1:])
@@ -403,7 +413,7 @@ def main(argv):
 
     def save():
         write_folder(dur_net, os.path.join(a.out, "duration"))
-        write_folder(aco_net, os.path.join(a.out, "acoustic"))
+        write_folder(aco_net, os.path.join(a.out, "acoustic"), a.gain_db)
 
     dsteps = a.steps if a.duration_steps is None else a.duration_steps
     # Losses over a fixed sample of the training utterances before and after training (the per-step
@@ -433,7 +443,7 @@ def main(argv):
                         "-o", a.container, "--model-data", model_data, "--name", f"trained-{a.lang}",
                         "--description", "neural voice trained by tools/train/train.py"], check=True)
         if a.check:
-            report.update(check(a.build, a.lang, model_data, utts[0], dur_net, aco_net))
+            report.update(check(a.build, a.lang, model_data, utts[0], dur_net, aco_net, a.gain_db))
     with open(os.path.join(a.out, "report.json"), "w") as f:
         json.dump(report, f, indent=1)
     print("train.py: " + json.dumps(report), flush=True)

@@ -7,7 +7,10 @@ Every sentence of tools/measure's English lists (english_sentences.txt and engli
 never trained on) is spoken by ttsengine-say with the neural voice (voices/english.front and VOICE,
 default voices/english.acoustic of the build) and with the HMM voice (voices/english-hmm.front and
 voices/english-hmm.acoustic), and recognised by Debian's pocketsphinx (en-us); the word error rates and
-their ratio are printed (goal: the neural voice's at most 1.2 times the HMM voice's). Exit status 77
+their ratio are printed (goal: the neural voice's at most 1.2 times the HMM voice's), as spoken and with
+0.2 s of silence put before every WAV of both voices: the neural voice's output starts with its first
+phone (the engine drops the first 16 frames of every utterance and gives the first pause 15), and the
+recogniser often misses a first word that has no silence before it. Exit status 77
 (with a message) when pocketsphinx or a voice is absent.
 """
 
@@ -45,8 +48,8 @@ def main(argv):
     voices = os.path.join(a.build, "voices")
     kinds = {"neural": (os.path.join(voices, "english.front"), a.acoustic or os.path.join(voices, "english.acoustic")),
              "hmm": (os.path.join(voices, "english-hmm.front"), os.path.join(voices, "english-hmm.acoustic"))}
-    if not shutil.which("pocketsphinx_continuous"):
-        print("SKIP: pocketsphinx_continuous is missing (Debian packages pocketsphinx, pocketsphinx-en-us)")
+    if not shutil.which("pocketsphinx_continuous") or not shutil.which("sox"):
+        print("SKIP: pocketsphinx_continuous or sox is missing (Debian packages pocketsphinx, pocketsphinx-en-us, sox)")
         return SKIP
     for front, acoustic in kinds.values():
         for f in (front, acoustic):
@@ -56,7 +59,7 @@ def main(argv):
     say = os.path.join(a.build, "tools", "say", "ttsengine-say")
     work = a.work or tempfile.mkdtemp(prefix="measure_english_")
     os.makedirs(work, exist_ok=True)
-    errors = {k: 0 for k in kinds}
+    errors = {(k, lead): 0 for k in kinds for lead in (False, True)}
     total = 0
     for n, sentence in enumerate(sentences()):
         ref = words(sentence)
@@ -66,15 +69,23 @@ def main(argv):
             wav = os.path.join(work, f"s{n:02d}_{kind}.wav")
             subprocess.run([say, "--front", front, "--acoustic", acoustic, "-o", wav, sentence], check=True,
                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-            heard[kind] = recognise(wav)
-            errors[kind] += edit_distance(ref, words(heard[kind]))
+            padded_wav = os.path.join(work, f"s{n:02d}_{kind}_lead.wav")
+            subprocess.run(["sox", wav, padded_wav, "pad", "0.2", "0"], check=True)
+            for lead, path in ((False, wav), (True, padded_wav)):
+                heard[(kind, lead)] = recognise(path)
+                errors[(kind, lead)] += edit_distance(ref, words(heard[(kind, lead)]))
         if a.transcripts:
-            print(f"  {sentence}\n" + "".join(f"    {k}: {v}\n" for k, v in heard.items()), end="")
+            print(f"  {sentence}\n" + "".join(f"    {k}{' (lead-in)' if lead else ''}: {v}\n"
+                                              for (k, lead), v in heard.items()), end="")
     rates = {k: 100.0 * v / total for k, v in errors.items()}
-    result = {"words": total, "wer_neural": rates["neural"], "wer_hmm": rates["hmm"],
-              "ratio": rates["neural"] / rates["hmm"] if rates["hmm"] > 0 else float("inf")}
-    print(f"word error rate over {total} words: neural {rates['neural']:.1f}% ({errors['neural']}), "
-          f"HMM {rates['hmm']:.1f}% ({errors['hmm']}), ratio {result['ratio']:.2f} (goal: at most 1.2)")
+    result = {"words": total}
+    for lead, name in ((False, ""), (True, "_lead_in")):
+        neural, hmm = rates[("neural", lead)], rates[("hmm", lead)]
+        result.update({f"wer_neural{name}": neural, f"wer_hmm{name}": hmm,
+                       f"ratio{name}": neural / hmm if hmm > 0 else float("inf")})
+        print(f"word error rate over {total} words{' with 0.2 s lead-in' if lead else ', as spoken'}: "
+              f"neural {neural:.1f}% ({errors[('neural', lead)]}), HMM {hmm:.1f}% ({errors[('hmm', lead)]}), "
+              f"ratio {result['ratio' + name]:.2f} (goal: at most 1.2)")
     print("measure_english.py: " + json.dumps(result))
     if not a.work:
         shutil.rmtree(work, ignore_errors=True)
