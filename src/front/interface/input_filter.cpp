@@ -14,10 +14,11 @@ constexpr unsigned kCutOff = 0xFFFD;
 
 bool isAsciiLetter(unsigned c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-// A currency sign that the normalisation rules read with the amount after it ("人民币...元" for ￥), in
-// the full-width form the rules are written in (¥, £ and ¢ become ￥, ￡ and ￠); 0 for any other
-// character. Dropping it would read a price as a bare number.
-unsigned currencySign(unsigned c) {
+// A sign that the normalisation rules read with the number beside it, in the form the rules are
+// written in: currency ("人民币...元" for ￥; ¥, £ and ¢ become ￥, ￡ and ￠), per mille, plus-minus,
+// degrees, the arithmetic and comparison signs and the unit ligatures; 0 for any other character. Dropping it would read "5‰" or
+// "25℃" as a bare number.
+unsigned ruleSign(unsigned c) {
     switch (c) {
         case 0x00A2: return 0xFFE0;
         case 0x00A3: return 0xFFE1;
@@ -25,7 +26,26 @@ unsigned currencySign(unsigned c) {
         case 0x20AC:
         case 0xFFE0:
         case 0xFFE1:
-        case 0xFFE5: return c;
+        case 0xFFE5:
+        case 0x2030:  // ‰
+        case 0x00B1:  // ±
+        case 0x00D7:  // ×
+        case 0x00F7:  // ÷
+        case 0x2248:  // ≈
+        case 0x2260:  // ≠
+        case 0x2264:  // ≤
+        case 0x2265:  // ≥
+        case 0x2103:  // ℃
+        case 0x2109:  // ℉
+        case 0x00B0:  // °
+        case 0x339E:  // ㎞
+        case 0x339D:  // ㎝
+        case 0x339C:  // ㎜
+        case 0x338F:  // ㎏
+        case 0x338E:  // ㎎
+        case 0x33A1:  // ㎡
+        case 0x33C4:  // ㏄
+        case 0x33D5: return c;  // ㏕
         default: return 0;
     }
 }
@@ -95,7 +115,7 @@ std::string filter_chars(const std::string& text, int& flag, Alignment& alignmen
             keep = true;
         } else if (c == 0xFA08) {
             out += "行";
-        } else if (const unsigned sign = currencySign(c); sign != 0) {
+        } else if (const unsigned sign = ruleSign(c); sign != 0) {
             appendUtf8(out, sign);
         } else if (is_punc && is_punc(ch)) {
             keep = true;

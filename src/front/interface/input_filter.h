@@ -29,8 +29,10 @@ inline bool is_cjk(unsigned c) { return c >= 0x4E00 && c <= 0x9FFF; }
 inline bool is_fullwidth_letter(unsigned c) { return (c >= 0xFF21 && c <= 0xFF3A) || (c >= 0xFF41 && c <= 0xFF5A); }
 inline bool is_fullwidth_digit(unsigned c) { return c >= 0xFF10 && c <= 0xFF19; }
 
-// Keeps CJK ideographs, printable ASCII, full-width letters and digits and the segmenter's
-// punctuation; U+FA08 becomes "行"; everything else is dropped together with its alignment entry.
+// Keeps CJK ideographs, printable ASCII, full-width letters and digits, the segmenter's punctuation
+// and the signs the normalisation rules read beside a number (currency, per mille, plus-minus,
+// degrees, arithmetic and comparison signs, unit ligatures; ¥ £ ¢ become ￥ ￡ ￠); U+FA08 becomes
+// "行"; everything else is dropped together with its alignment entry.
 // Sets `flag` (never clears it) when the text holds a CJK ideograph, or when letters are fewer than
 // three and under half of all characters.
 std::string filter_chars(const std::string& text, int& flag, Alignment& alignment, const PunctTest& is_punc);
