@@ -87,7 +87,10 @@ public:
 
     const std::vector<std::string>& pinyin_inventory() const { return inventory_; }
     const tts::DartsImage& char_dict() const { return charDict_; }
-    const tts::DartsImage& word_dict() const { return wordDict_; }
+    const tts::DartsImage& word_dict() const {
+        readings();
+        return wordDict_;
+    }
     const std::vector<std::vector<core_type::syllable>>& char_readings() const { return readings().chars; }
     const std::vector<std::vector<core_type::syllable>>& word_readings() const { return readings().words; }
     const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& polyphone_rules() const { return *rules_; }
@@ -124,7 +127,10 @@ private:
     mutable Readings readings_;
     mutable std::once_flag readingsOnce_;
     tts::DartsImage charDict_;
-    tts::DartsImage wordDict_;
+    // Loaded at load, or (deferred, on a retained cursor) checked at load and loaded with the
+    // reading lists from wordImage_.
+    mutable tts::DartsImage wordDict_;
+    std::string_view wordImage_;
     std::unique_ptr<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules> rules_;
     std::map<std::string, MaxentModel> maxentModels_;
     bool ok_ = false;

@@ -74,7 +74,16 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
     c.u32();  // not interpreted
     if (c.ok()) charDict_.load(c);
     if (c.ok()) charCodes_ = checkReadings(c);
-    if (c.ok()) wordDict_.load(c);
+    if (c.ok()) {
+        if (deferReadings && c.retained()) {
+            // Only the Mandarin readings use the word dictionary: checked here, searched from its first use.
+            const uint32_t n = c.u32();
+            wordImage_ = c.bytes(n);
+            if (c.ok() && n / 8 > 0 && !tts::validDoubleArrayUnits(wordImage_.data(), n / 8)) c.fail();
+        } else {
+            wordDict_.load(c);
+        }
+    }
     if (c.ok()) wordCodes_ = checkReadings(c);
     if (!c.ok()) {
         c.fail();
@@ -132,6 +141,11 @@ g2p_model::~g2p_model() = default;
 
 const g2p_model::Readings& g2p_model::readings() const {
     std::call_once(readingsOnce_, [this] {
+        if (!wordImage_.empty()) {
+            tts::Cursor image(wordImage_);
+            image.markRetained();
+            wordDict_.loadUnits(image, static_cast<uint32_t>(wordImage_.size()));  // checked at load
+        }
         readings_.chars = buildReadings(charCodes_);
         readings_.words = buildReadings(wordCodes_);
         charCodes_ = {};
@@ -155,8 +169,8 @@ const std::vector<core_type::syllable>* g2p_model::charReading(const std::string
 }
 
 const std::vector<core_type::syllable>* g2p_model::wordReading(const std::string& text) const {
-    const int v = wordDict_.exactMatchSearch(std::string_view(text));
     const auto& lists = readings().words;
+    const int v = wordDict_.exactMatchSearch(std::string_view(text));
     if (v < 0 || static_cast<size_t>(v) >= lists.size()) return nullptr;
     return &lists[static_cast<size_t>(v)];
 }
