@@ -2,6 +2,8 @@
 
 #include <darts.h>
 
+#include "common/byte_buffer.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -68,7 +70,8 @@ bool validDoubleArrayUnits(const void* units, size_t count) {
 }
 
 struct DartsImage::Impl {
-    std::unique_ptr<Unit[]> owned;  // a copy of a loaded image's units, when they are not searched in place
+    // A copy of a loaded image's units, when they are not searched in place (a large one on huge pages).
+    ByteBuffer owned;
     bool inPlace = false;
     int64_t maxValue = -1;
     std::unique_ptr<Trie> trie = std::make_unique<Trie>();
@@ -119,12 +122,11 @@ bool DartsImage::loadUnits(Cursor& cursor, uint32_t byteCount) {
         units = reinterpret_cast<Unit*>(const_cast<unsigned char*>(raw));
         impl_->inPlace = true;
     } else {
-        impl_->owned.reset(new (std::nothrow) Unit[count]);
-        if (!impl_->owned) {
+        if (!impl_->owned.allocate(count * sizeof(Unit))) {
             cursor.fail();
             return false;
         }
-        units = impl_->owned.get();
+        units = reinterpret_cast<Unit*>(impl_->owned.data());
         if (kLittleEndian) {
             std::memcpy(units, raw, count * sizeof(Unit));
         } else {
