@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string_view>
@@ -94,6 +95,80 @@ bool toFloats(const std::vector<std::string_view>& f, size_t from, std::vector<f
         out.push_back(v);
     }
     return true;
+}
+
+// What tells one maxent classifiers' text from another: lines "classes<TAB>name<TAB>class..." open a
+// classifier, lines "weight<TAB>name<TAB>template=value<TAB>class<TAB>number" give it a weight.
+struct MaxentTextForm {
+    const char* model = "";  // names the model in a failure
+    const char* owner = "";  // whose classes a weight must follow, in its failure
+    // The reason a classifier name or a class is refused, empty when it is taken.
+    std::function<std::string(std::string_view)> refuseName;
+    std::function<std::string(std::string_view, const std::vector<std::string>& earlier)> refuseClass;
+    // The template a predicate's name is, -1 when it is none of the model's.
+    std::function<int(std::string_view)> templateOf;
+    // A predicate's weight for a class may be given once, and 127 at the most.
+    bool oneWeightPerClass = false;
+};
+
+template <class Names>
+int templateIndex(const Names& names, std::string_view name) {
+    const auto t = std::find(std::begin(names), std::end(names), name);
+    return t == std::end(names) ? -1 : static_cast<int>(t - std::begin(names));
+}
+
+// Reads a maxent classifiers' text into one blob per classifier: its classes in the given order, its
+// features in order of first appearance.
+bool parseMaxentClassifiers(std::string_view text, const MaxentTextForm& form, std::vector<tts::tools::MaxentBlob>& out,
+                            std::string* error) {
+    out.clear();
+    std::map<std::string, size_t> byName;
+    std::vector<std::map<std::string, size_t>> featureIndex;  // per blob: predicate -> entry
+    return forEachModelLine(text, form.model, error, [&](const Fields& f, const LineFail& fail) {
+        if (f[0] == "classes") {
+            if (f.size() < 4) return fail("bad classes");
+            const std::string name(f[1]);
+            if (const std::string why = form.refuseName(name); !why.empty()) return fail(why);
+            if (f.size() - 2 > 127) return fail("more than 127 classes");
+            if (!byName.emplace(name, out.size()).second) return fail(name + " named twice");
+            tts::tools::MaxentBlob blob;
+            blob.name = name;
+            for (size_t i = 2; i < f.size(); ++i) {
+                if (const std::string why = form.refuseClass(f[i], blob.classes); !why.empty()) return fail(why);
+                blob.classes.emplace_back(f[i]);
+            }
+            out.push_back(std::move(blob));
+            featureIndex.emplace_back();
+        } else if (f[0] == "weight") {
+            if (f.size() != 5) return fail("bad weight");
+            const auto it = byName.find(std::string(f[1]));
+            if (it == byName.end()) return fail(std::string("weight before its ") + form.owner + " classes");
+            tts::tools::MaxentBlob& blob = out[it->second];
+            const size_t eq = f[2].find('=');
+            if (eq == std::string_view::npos) return fail("predicate without =");
+            const std::string_view name = f[2].substr(0, eq), value = f[2].substr(eq + 1);
+            const int templ = form.templateOf(name);
+            if (templ < 0) return fail("unknown template " + std::string(name));
+            if (value.size() > 127) return fail("value longer than 127 bytes");
+            const auto cls = std::find(blob.classes.begin(), blob.classes.end(), f[3]);
+            if (cls == blob.classes.end()) return fail("unknown class " + std::string(f[3]));
+            std::vector<float> w;
+            if (!toFloats(f, 4, w)) return fail("bad weight value");
+            auto [entry, fresh] = featureIndex[it->second].emplace(std::string(f[2]), blob.features.size());
+            if (fresh) blob.features.push_back({templ, std::string(value), {}});
+            auto& weights = blob.features[entry->second].weights;
+            const int clsIndex = static_cast<int>(cls - blob.classes.begin());
+            if (form.oneWeightPerClass) {
+                for (const auto& cw : weights)
+                    if (cw.first == clsIndex) return fail("weight listed twice");
+                if (weights.size() >= 127) return fail("more than 127 weights of one predicate");
+            }
+            weights.emplace_back(clsIndex, w[0]);
+        } else {
+            return fail("unknown line " + std::string(f[0]));
+        }
+        return true;
+    });
 }
 
 // The trained segmenter when the dictionary carries one. Otherwise the seeded segmenter: every
@@ -297,52 +372,20 @@ bool parseTrainedSegmenter(std::string_view text, tts::tools::CwsBlock& b, std::
 
 bool parsePolyphoneClassifiers(std::string_view text, const std::vector<std::string>& inventory,
                                std::vector<tts::tools::MaxentBlob>& out, std::string* error) {
-    out.clear();
-    std::map<std::string, size_t> byChar;
-    std::vector<std::map<std::string, size_t>> featureIndex;  // per blob: feature text -> entry
-    const bool read = forEachModelLine(text, "polyphone", error, [&](const Fields& f, const LineFail& fail) {
-        if (f[0] == "classes") {
-            if (f.size() < 4 || f[1].empty() || f[1].size() > 20) return fail("bad classes");
-            if (f.size() - 2 > 127) return fail("more than 127 classes");
-            const std::string ch(f[1]);
-            if (!byChar.emplace(ch, out.size()).second) return fail(ch + " named twice");
-            tts::tools::MaxentBlob blob;
-            blob.name = ch;
-            for (size_t i = 2; i < f.size(); ++i) {
-                tts::tools::G2pReading r;
-                if (!tts::tools::parseG2pReading(std::string(f[i]), inventory, r) || r.size() != 1)
-                    return fail("class " + std::string(f[i]) + " is not one syllable");
-                blob.classes.emplace_back(f[i]);
-            }
-            out.push_back(std::move(blob));
-            featureIndex.emplace_back();
-        } else if (f[0] == "weight") {
-            if (f.size() != 5) return fail("bad weight");
-            const auto it = byChar.find(std::string(f[1]));
-            if (it == byChar.end()) return fail("weight before its character's classes");
-            tts::tools::MaxentBlob& blob = out[it->second];
-            const size_t eq = f[2].find('=');
-            if (eq == std::string_view::npos) return fail("predicate without =");
-            const std::string_view name = f[2].substr(0, eq), value = f[2].substr(eq + 1);
-            int templ = -1;
-            for (size_t i = 0; i < feature_str.size(); ++i)
-                if (name == feature_str[i]) templ = static_cast<int>(i);
-            if (templ < 0) return fail("unknown template " + std::string(name));
-            if (value.size() > 127) return fail("value longer than 127 bytes");
-            const auto cls = std::find(blob.classes.begin(), blob.classes.end(), f[3]);
-            if (cls == blob.classes.end()) return fail("unknown class " + std::string(f[3]));
-            std::vector<float> w;
-            if (!toFloats(f, 4, w)) return fail("bad weight value");
-            auto [entry, fresh] = featureIndex[it->second].emplace(std::string(f[2]), blob.features.size());
-            if (fresh) blob.features.push_back({templ, std::string(value), {}});
-            blob.features[entry->second].weights.emplace_back(static_cast<int>(cls - blob.classes.begin()), w[0]);
-        } else {
-            return fail("unknown line " + std::string(f[0]));
-        }
-        return true;
-    });
-    if (!read) return false;
-    return true;
+    MaxentTextForm form;
+    form.model = "polyphone";
+    form.owner = "character's";
+    form.refuseName = [](std::string_view ch) {
+        return ch.empty() || ch.size() > 20 ? std::string("bad classes") : std::string();
+    };
+    form.refuseClass = [&inventory](std::string_view cls, const std::vector<std::string>&) {
+        tts::tools::G2pReading r;
+        if (!tts::tools::parseG2pReading(std::string(cls), inventory, r) || r.size() != 1)
+            return "class " + std::string(cls) + " is not one syllable";
+        return std::string();
+    };
+    form.templateOf = [](std::string_view name) { return templateIndex(feature_str, name); };
+    return parseMaxentClassifiers(text, form, out, error);
 }
 
 bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, std::string* error) {
@@ -387,55 +430,22 @@ bool parsePhrasingModel(std::string_view text, tts::tools::CrfModelParts& out, s
 }
 
 bool parseNumberClassifiers(std::string_view text, std::vector<tts::tools::MaxentBlob>& out, std::string* error) {
-    out.clear();
-    static const std::set<std::string> kNames = {"time", "fraction", "number1", "number2"};
-    std::map<std::string, size_t> byName;
-    std::vector<std::map<std::string, size_t>> featureIndex;  // per blob: predicate -> entry
-    return forEachModelLine(text, "numbers", error, [&](const Fields& f, const LineFail& fail) {
-        if (f[0] == "classes") {
-            if (f.size() < 4) return fail("bad classes");
-            const std::string name(f[1]);
-            if (kNames.count(name) == 0) return fail("unknown classifier " + name);
-            if (f.size() - 2 > 127) return fail("more than 127 classes");
-            if (!byName.emplace(name, out.size()).second) return fail(name + " named twice");
-            tts::tools::MaxentBlob blob;
-            blob.name = name;
-            for (size_t i = 2; i < f.size(); ++i) {
-                if (f[i].empty()) return fail("empty class");
-                if (std::find(blob.classes.begin(), blob.classes.end(), f[i]) != blob.classes.end())
-                    return fail("class " + std::string(f[i]) + " listed twice");
-                blob.classes.emplace_back(f[i]);
-            }
-            out.push_back(std::move(blob));
-            featureIndex.emplace_back();
-        } else if (f[0] == "weight") {
-            if (f.size() != 5) return fail("bad weight");
-            const auto it = byName.find(std::string(f[1]));
-            if (it == byName.end()) return fail("weight before its classifier's classes");
-            tts::tools::MaxentBlob& blob = out[it->second];
-            const size_t eq = f[2].find('=');
-            if (eq == std::string_view::npos) return fail("predicate without =");
-            const std::string_view name = f[2].substr(0, eq), value = f[2].substr(eq + 1);
-            const auto t = std::find(feature_str2.begin(), feature_str2.end(), name);
-            if (t == feature_str2.end()) return fail("unknown template " + std::string(name));
-            if (value.size() > 127) return fail("value longer than 127 bytes");
-            const auto cls = std::find(blob.classes.begin(), blob.classes.end(), f[3]);
-            if (cls == blob.classes.end()) return fail("unknown class " + std::string(f[3]));
-            std::vector<float> w;
-            if (!toFloats(f, 4, w)) return fail("bad weight value");
-            auto [entry, fresh] = featureIndex[it->second].emplace(std::string(f[2]), blob.features.size());
-            if (fresh) blob.features.push_back({static_cast<int>(t - feature_str2.begin()), std::string(value), {}});
-            auto& weights = blob.features[entry->second].weights;
-            const int clsIndex = static_cast<int>(cls - blob.classes.begin());
-            for (const auto& cw : weights)
-                if (cw.first == clsIndex) return fail("weight listed twice");
-            if (weights.size() >= 127) return fail("more than 127 weights of one predicate");
-            weights.emplace_back(clsIndex, w[0]);
-        } else {
-            return fail("unknown line " + std::string(f[0]));
-        }
-        return true;
-    });
+    static const std::set<std::string, std::less<>> kNames = {"time", "fraction", "number1", "number2"};
+    MaxentTextForm form;
+    form.model = "numbers";
+    form.owner = "classifier's";
+    form.refuseName = [](std::string_view name) {
+        return kNames.count(name) == 0 ? "unknown classifier " + std::string(name) : std::string();
+    };
+    form.refuseClass = [](std::string_view cls, const std::vector<std::string>& earlier) {
+        if (cls.empty()) return std::string("empty class");
+        if (std::find(earlier.begin(), earlier.end(), cls) != earlier.end())
+            return "class " + std::string(cls) + " listed twice";
+        return std::string();
+    };
+    form.templateOf = [](std::string_view name) { return templateIndex(feature_str2, name); };
+    form.oneWeightPerClass = true;
+    return parseMaxentClassifiers(text, form, out, error);
 }
 
 bool buildFrontModel(const MandarinDictionary& dict, bool zstd, std::vector<char>& out, std::string* error) {
