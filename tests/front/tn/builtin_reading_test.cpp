@@ -21,137 +21,102 @@ struct Reading {
     const wchar_t* format;   // its format
 };
 
-void check(const Reading& r) {
-    const std::vector<CTextPiece> pieces = tn_test::readPieces(r.text);
-    EXPECT_EQ(u8(tn_test::readLine(r.text)), u8(r.spoken)) << u8(r.text);
-    for (const CTextPiece& p : pieces) {
-        if (p.type.empty()) continue;
-        EXPECT_EQ(u8(p.type), u8(r.type)) << u8(r.text);
-        EXPECT_EQ(u8(p.format), u8(r.format)) << u8(r.text);
-        break;
+// Lines as typed, by what they hold.
+const Reading kReadings[] = {
+    // Dates and times.
+    {L"2011/12/25", L"二零一一年十二月二十五日", L"date", L"ymd"},
+    {L"今天是2011/12/25日", L"今天是二零一一年十二月二十五日", L"date", L"ymd"},
+    {L"2019-01-01", L"二零一九年一月一日", L"date", L"ymd"},
+    {L"12/25/2011", L"二零一一年十二月二十五日", L"date", L"mdy"},
+    {L"2019年5月1日", L"二零一九年五月一日", L"number", L"year"},
+    {L"2000年2月", L"二零零零年二月", L"number", L"year"},
+    {L"80年代", L"八十年代", L"number", L"year"},
+    {L"2008-2012年", L"二零零八到二零一二年", L"number", L"year"},
+    {L"2011/1/1～2012/1/1", L"二零一一年一月一日到二零一二年一月一日", L"range", L"ymdRange"},
+    {L"12:30", L"十二点三十分", L"time", L"time"},
+    {L"3:05", L"三点零五分", L"time", L"time"},
+    {L"12:30:45", L"十二点三十分四十五秒", L"time", L"time"},
+    {L"8:00", L"八点", L"time", L"time"},
+    {L"2:00pm", L"下午两点整", L"time", L"time"},
+    {L"10:30am", L"上午十点三十分", L"time", L"time"},
+    {L"比分3:2", L"比分三比二", L"time", L"proportion"},
+    {L"成绩1:30", L"成绩一分三十秒", L"time", L"duration"},
+    {L"1'30\"", L"一分三十秒", L"duration", L"duration"},
+    {L"星期2", L"星期二", L"number", L"algorismAsEr"},
+    // Digits after a date word that hold a month and a day without a separator: the month is 1 to 12
+    // and the day the last two digits (３０２ is March 2, never a thirtieth month); before a room word
+    // they are a room number.
+    {L"截止302", L"截止三月二日", L"number", L"md"},
+    {L"截止315", L"截止三月十五日", L"number", L"md"},
+    {L"截止113", L"截止一月十三日", L"number", L"md"},
+    {L"截止1231", L"截止十二月三十一日", L"number", L"md"},
+    {L"截止1105", L"截止十一月五日", L"number", L"md"},
+    {L"他住在302房间", L"他住在三零二房间", L"number", L"telegram"},
+    {L"会议在1203会议室", L"会议在幺二零三会议室", L"number", L"telegram"},
+    // Numbers read by their context.
+    {L"他有2个苹果", L"他有两个苹果", L"number", L"liang"},
+    {L"2小时", L"两小时", L"number", L"liang"},
+    {L"第2名", L"第二名", L"number", L"algorismAsEr"},
+    {L"共23人", L"共二十三人", L"number", L"algorism"},
+    {L"一共2000元", L"一共两千元", L"number", L"algorism"},
+    {L"1,234,567", L"一百二十三万四千五百六十七", L"number", L"algorism"},
+    {L"拨打10086", L"拨打幺零零八六", L"number", L"telegram"},
+    {L"95588", L"九五五八八", L"number", L"telegram"},
+    {L"邮编100084", L"邮编幺零零零八四", L"number", L"telegram"},
+    {L"13812345678", L"幺三八幺二三四五六七八", L"number", L"telegram"},
+    {L"34567", L"三四五六七", L"number", L"train"},
+    {L"波音747客机", L"波音七四七客机", L"number", L"model"},
+    {L"歼-10战斗机", L"歼十战斗机", L"number", L"model"},
+    {L"1号线", L"一号线", L"number", L"readOne"},
+    {L"第2018期", L"第二零一八期", L"number", L"digitrun"},
+    {L"第100期", L"第一百期", L"number", L"digitrun"},
+    {L"5+3", L"五加三", L"number", L"expression"},
+    {L"气温-5度", L"气温零下五度", L"number", L"measurede"},
+    {L"12,3456", L"一二，三四五六", L"numbertwo", L"onebyoneOnebyone"},
+    {L"共有12,3456", L"共有十二，三千四百五十六", L"numbertwo", L"algorismAlgorism"},
+    // Fractions, percentages and money.
+    {L"3/4", L"四分之三", L"fraction", L"fraction"},
+    {L"1/2决赛", L"半决赛", L"fraction", L"fraction"},
+    {L"50%", L"百分之五十", L"percentage", L"percentage"},
+    {L"-12.5%", L"百分之负十二点五", L"percentage", L"percentage"},
+    {L"5‰", L"千分之五", L"percentage", L"percentage"},
+    {L"20%～30%", L"百分之二十到百分之三十", L"range", L"percentageRange"},
+    {L"￥12", L"人民币十二元", L"money", L"money"},
+    {L"$100", L"一百美元", L"money", L"money"},
+    {L"HK$500", L"港币五百元", L"money", L"money"},
+    {L"RMB100", L"人民币一百元", L"money", L"money"},
+    {L"$10～$20", L"十美元到二十美元", L"range", L"moneyRange"},
+    // Measures, signs and codes.
+    {L"3.5kg", L"三点五千克", L"measure", L"measure"},
+    {L"气温-5℃", L"气温零下五摄氏度", L"measure", L"measure"},
+    {L"室温25℃～30℃", L"室温二十五摄氏度到三十摄氏度", L"measure", L"measure"},
+    {L"3m/s", L"三米每秒", L"measure", L"measure"},
+    {L"120km/h", L"一百二十公里每小时", L"measure", L"measure"},
+    {L"2kg", L"两千克", L"measure", L"measure"},
+    {L"5M宽带", L"五兆宽带", L"model", L"model"},
+    {L"100m短跑", L"一百米短跑", L"model", L"model"},
+    {L"G123次列车", L"Ｇ一二三次列车", L"train", L"train"},
+    {L"B2-3出口", L"Ｂ二杠三出口", L"model", L"model"},
+    {L"ABC", L"ＡＢＣ", L"model", L"model"},
+    {L"2×3", L"二乘以三", L"number", L"expression"},
+    {L"行-政", L"行政", L"symbol", L"ignore"},
+    {L"甲   乙", L"甲乙", L"kong", L"ignore"},
+    {L"他说：“好”", L"他说：“好”", L"puncoriginal", L"str"},
+    {L"test@abc.com", L"ｔｅｓｔ艾特ａｂｃ点ｃｏｍ", L"net", L"email"},
+    {L"www.example.com", L"ｗｗｗ点ｅｘａｍｐｌｅ点ｃｏｍ", L"net", L"url"},
+};
+
+TEST(BuiltinReading, LinesAreReadWithTheTypeAndFormatOfTheirFirstPiece) {
+    for (const Reading& r : kReadings) {
+        const std::vector<CTextPiece> pieces = tn_test::readPieces(r.text);
+        EXPECT_EQ(u8(tn_test::readLine(r.text)), u8(r.spoken)) << u8(r.text);
+        for (const CTextPiece& p : pieces) {
+            if (p.type.empty()) continue;
+            EXPECT_EQ(u8(p.type), u8(r.type)) << u8(r.text);
+            EXPECT_EQ(u8(p.format), u8(r.format)) << u8(r.text);
+            break;
+        }
     }
-}
-
-TEST(BuiltinReading, DatesAndTimes) {
-    const Reading cases[] = {
-        {L"2011/12/25", L"二零一一年十二月二十五日", L"date", L"ymd"},
-        {L"今天是2011/12/25日", L"今天是二零一一年十二月二十五日", L"date", L"ymd"},
-        {L"2019-01-01", L"二零一九年一月一日", L"date", L"ymd"},
-        {L"12/25/2011", L"二零一一年十二月二十五日", L"date", L"mdy"},
-        {L"2019年5月1日", L"二零一九年五月一日", L"number", L"year"},
-        {L"2000年2月", L"二零零零年二月", L"number", L"year"},
-        {L"80年代", L"八十年代", L"number", L"year"},
-        {L"2008-2012年", L"二零零八到二零一二年", L"number", L"year"},
-        {L"2011/1/1～2012/1/1", L"二零一一年一月一日到二零一二年一月一日", L"range", L"ymdRange"},
-        {L"12:30", L"十二点三十分", L"time", L"time"},
-        {L"3:05", L"三点零五分", L"time", L"time"},
-        {L"12:30:45", L"十二点三十分四十五秒", L"time", L"time"},
-        {L"8:00", L"八点", L"time", L"time"},
-        {L"2:00pm", L"下午两点整", L"time", L"time"},
-        {L"10:30am", L"上午十点三十分", L"time", L"time"},
-        {L"比分3:2", L"比分三比二", L"time", L"proportion"},
-        {L"成绩1:30", L"成绩一分三十秒", L"time", L"duration"},
-        {L"1'30\"", L"一分三十秒", L"duration", L"duration"},
-        {L"星期2", L"星期二", L"number", L"algorismAsEr"},
-    };
-    for (const Reading& r : cases) check(r);
-}
-
-// Digits after a date word that hold a month and a day without a separator: the month is 1 to 12 and
-// the day the last two digits (３０２ is March 2, never a thirtieth month); before a room word they are
-// a room number.
-TEST(BuiltinReading, MonthAndDayWrittenTogether) {
-    const Reading cases[] = {
-        {L"截止302", L"截止三月二日", L"number", L"md"},
-        {L"截止315", L"截止三月十五日", L"number", L"md"},
-        {L"截止113", L"截止一月十三日", L"number", L"md"},
-        {L"截止1231", L"截止十二月三十一日", L"number", L"md"},
-        {L"截止1105", L"截止十一月五日", L"number", L"md"},
-        {L"他住在302房间", L"他住在三零二房间", L"number", L"telegram"},
-        {L"会议在1203会议室", L"会议在幺二零三会议室", L"number", L"telegram"},
-    };
-    for (const Reading& r : cases) check(r);
-
-    // Said as a month and a day: with or without a separator; text with no month of 1 to 12 in it is
-    // still read field by field.
-    const std::pair<const wchar_t*, const wchar_t*> sayAs[] = {
-        {L"3.15", L"三月十五日"}, {L"12/1", L"十二月一日"}, {L"1/12", L"一月十二日"},
-        {L"1225", L"十二月二十五日"}, {L"13/5", L"十三月五日"},
-    };
-    const auto& rules = tn_test::BuiltinRules::get().rules;
-    for (const auto& [text, spoken] : sayAs) {
-        std::vector<CTextPiece> pieces(1);
-        pieces[0].text = tn_test::fold(text);
-        pieces[0].type = L"sayasdatemd";
-        CDoNormalization::transform(rules, pieces, 0, false);
-        EXPECT_EQ(u8(pieces[0].reading), u8(spoken)) << u8(text);
-    }
-}
-
-TEST(BuiltinReading, NumbersByContext) {
-    const Reading cases[] = {
-        {L"他有2个苹果", L"他有两个苹果", L"number", L"liang"},
-        {L"2小时", L"两小时", L"number", L"liang"},
-        {L"第2名", L"第二名", L"number", L"algorismAsEr"},
-        {L"共23人", L"共二十三人", L"number", L"algorism"},
-        {L"一共2000元", L"一共两千元", L"number", L"algorism"},
-        {L"1,234,567", L"一百二十三万四千五百六十七", L"number", L"algorism"},
-        {L"拨打10086", L"拨打幺零零八六", L"number", L"telegram"},
-        {L"95588", L"九五五八八", L"number", L"telegram"},
-        {L"邮编100084", L"邮编幺零零零八四", L"number", L"telegram"},
-        {L"13812345678", L"幺三八幺二三四五六七八", L"number", L"telegram"},
-        {L"34567", L"三四五六七", L"number", L"train"},
-        {L"波音747客机", L"波音七四七客机", L"number", L"model"},
-        {L"歼-10战斗机", L"歼十战斗机", L"number", L"model"},
-        {L"1号线", L"一号线", L"number", L"readOne"},
-        {L"第2018期", L"第二零一八期", L"number", L"digitrun"},
-        {L"第100期", L"第一百期", L"number", L"digitrun"},
-        {L"5+3", L"五加三", L"number", L"expression"},
-        {L"气温-5度", L"气温零下五度", L"number", L"measurede"},
-        {L"12,3456", L"一二，三四五六", L"numbertwo", L"onebyoneOnebyone"},
-        {L"共有12,3456", L"共有十二，三千四百五十六", L"numbertwo", L"algorismAlgorism"},
-    };
-    for (const Reading& r : cases) check(r);
-}
-
-TEST(BuiltinReading, FractionsPercentagesMoney) {
-    const Reading cases[] = {
-        {L"3/4", L"四分之三", L"fraction", L"fraction"},
-        {L"1/2决赛", L"半决赛", L"fraction", L"fraction"},
-        {L"50%", L"百分之五十", L"percentage", L"percentage"},
-        {L"-12.5%", L"百分之负十二点五", L"percentage", L"percentage"},
-        {L"5‰", L"千分之五", L"percentage", L"percentage"},
-        {L"20%～30%", L"百分之二十到百分之三十", L"range", L"percentageRange"},
-        {L"￥12", L"人民币十二元", L"money", L"money"},
-        {L"$100", L"一百美元", L"money", L"money"},
-        {L"HK$500", L"港币五百元", L"money", L"money"},
-        {L"RMB100", L"人民币一百元", L"money", L"money"},
-        {L"$10～$20", L"十美元到二十美元", L"range", L"moneyRange"},
-    };
-    for (const Reading& r : cases) check(r);
-}
-
-TEST(BuiltinReading, MeasuresSignsAndCodes) {
-    const Reading cases[] = {
-        {L"3.5kg", L"三点五千克", L"measure", L"measure"},
-        {L"气温-5℃", L"气温零下五摄氏度", L"measure", L"measure"},
-        {L"室温25℃～30℃", L"室温二十五摄氏度到三十摄氏度", L"measure", L"measure"},
-        {L"3m/s", L"三米每秒", L"measure", L"measure"},
-        {L"120km/h", L"一百二十公里每小时", L"measure", L"measure"},
-        {L"2kg", L"两千克", L"measure", L"measure"},
-        {L"5M宽带", L"五兆宽带", L"model", L"model"},
-        {L"100m短跑", L"一百米短跑", L"model", L"model"},
-        {L"G123次列车", L"Ｇ一二三次列车", L"train", L"train"},
-        {L"B2-3出口", L"Ｂ二杠三出口", L"model", L"model"},
-        {L"ABC", L"ＡＢＣ", L"model", L"model"},
-        {L"2×3", L"二乘以三", L"number", L"expression"},
-        {L"行-政", L"行政", L"symbol", L"ignore"},
-        {L"甲   乙", L"甲乙", L"kong", L"ignore"},
-        {L"他说：“好”", L"他说：“好”", L"puncoriginal", L"str"},
-        {L"test@abc.com", L"ｔｅｓｔ艾特ａｂｃ点ｃｏｍ", L"net", L"email"},
-        {L"www.example.com", L"ｗｗｗ点ｅｘａｍｐｌｅ点ｃｏｍ", L"net", L"url"},
-    };
-    for (const Reading& r : cases) check(r);
 }
 
 // Say-as types map straight to one format; pieces are read as the SSML segmenter types them.
@@ -170,6 +135,11 @@ TEST(BuiltinReading, SayAsTypes) {
         {L"sayasdatemd", L"12/25", L"十二月二十五日"},  {L"sayasdateym", L"2019/10", L"二零一九年十月"},
         {L"sayastime", L"12:30", L"十二点三十分"},       {L"sayasnet", L"a.cn", L"ａ点ｃｎ"},
         {L"sayasneturl", L"a.cn", L"ａ点ｃｎ"},          {L"sayasnetemail", L"a@b.cn", L"ａ艾特ｂ点ｃｎ"},
+        // Said as a month and a day: with or without a separator; text with no month of 1 to 12 in it
+        // is still read field by field.
+        {L"sayasdatemd", L"3.15", L"三月十五日"},  {L"sayasdatemd", L"12/1", L"十二月一日"},
+        {L"sayasdatemd", L"1/12", L"一月十二日"},  {L"sayasdatemd", L"1225", L"十二月二十五日"},
+        {L"sayasdatemd", L"13/5", L"十三月五日"},
     };
     const auto& rules = tn_test::BuiltinRules::get().rules;
     for (const Case& c : cases) {
@@ -177,7 +147,7 @@ TEST(BuiltinReading, SayAsTypes) {
         pieces[0].text = tn_test::fold(c.text);
         pieces[0].type = c.type;
         CDoNormalization::transform(rules, pieces, 0, false);
-        EXPECT_EQ(u8(pieces[0].reading), u8(c.spoken)) << u8(c.type);
+        EXPECT_EQ(u8(pieces[0].reading), u8(c.spoken)) << u8(c.type) << " " << u8(c.text);
     }
 }
 
