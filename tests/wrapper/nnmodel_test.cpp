@@ -25,6 +25,33 @@ std::string text(int n, const std::string& label = "x:10") {
     return t;
 }
 
+// What synthesis_align reports over a whole utterance read in chunks of 640 bytes with `units` units:
+// how many times each report appended (a call that leaves the vector alone reports nothing), and the
+// sum of all the times.
+struct AlignReports {
+    std::vector<size_t> appended;
+    float totalTime = 0.0f;
+};
+
+AlignReports readAligned(void* h, const std::string& text, int units) {
+    AlignReports r;
+    std::vector<float> times;
+    std::vector<char> out(640);
+    const char* next = text.c_str();
+    for (;;) {
+        times.assign(1, -1.0f);  // a sentinel that only an untouched vector keeps
+        int len = static_cast<int>(out.size());
+        synthesis_align(h, next, out.data(), len, units, times);
+        next = "";
+        if (!(times.size() == 1 && times[0] == -1.0f)) {
+            r.appended.push_back(times.size());
+            for (float v : times) r.totalTime += v;
+        }
+        if (len == 0) break;
+    }
+    return r;
+}
+
 class NeuralVoiceTest : public VoiceFixture {
 protected:
     static tts::TTSNNModel& nn(void* h) { return *static_cast<tts::TTSNNModel*>(h); }
@@ -309,22 +336,7 @@ TEST_F(NeuralVoiceTest, AlignTimesShareTheUnitsOverTheUtterance) {
     void* h = openNeural();
     ASSERT_NE(h, nullptr);
     const std::string t = text(40);
-    std::vector<float> times;
-    std::vector<size_t> appended;
-    float totalTime = 0.0f;
-    std::vector<char> out(640);
-    const char* next = t.c_str();
-    for (;;) {
-        times.assign(1, -1.0f);  // a sentinel that only an untouched vector keeps
-        int len = static_cast<int>(out.size());
-        synthesis_align(h, next, out.data(), len, 10, times);
-        next = "";
-        if (!(times.size() == 1 && times[0] == -1.0f)) {
-            appended.push_back(times.size());
-            for (float v : times) totalTime += v;
-        }
-        if (len == 0) break;
-    }
+    const auto [appended, totalTime] = readAligned(h, t, 10);
     ASSERT_GE(appended.size(), 2u);
     EXPECT_EQ(appended.front(), 4u);  // the first report sees 16 of 40 labels
     EXPECT_EQ(std::accumulate(appended.begin(), appended.end(), size_t{0}), 10u);
@@ -381,22 +393,7 @@ TEST_F(NeuralVoiceTest, AlignTimesFollowThePiecesShareOfTheText) {
     void* h = openNeural();
     ASSERT_NE(h, nullptr);
     const std::string t = pieceText(10, 7, true);
-    std::vector<float> times;
-    std::vector<size_t> appended;
-    float totalTime = 0.0f;
-    std::vector<char> out(640);
-    const char* next = t.c_str();
-    for (;;) {
-        times.assign(1, -1.0f);
-        int len = static_cast<int>(out.size());
-        synthesis_align(h, next, out.data(), len, 100, times);
-        next = "";
-        if (!(times.size() == 1 && times[0] == -1.0f)) {
-            appended.push_back(times.size());
-            for (float v : times) totalTime += v;
-        }
-        if (len == 0) break;
-    }
+    const auto [appended, totalTime] = readAligned(h, t, 100);
     ASSERT_GE(appended.size(), 3u);
     // The first report: 16 labels, two whole pieces of ten and 2/7 of a third.
     EXPECT_NEAR(static_cast<double>(appended.front()), 100.0 * (2.0 + 2.0 / 7.0) / 10.0, 1.5);
