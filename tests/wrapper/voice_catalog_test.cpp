@@ -30,6 +30,7 @@ TEST(VoiceCatalog, DescribesKindLanguageAndPlaceholders) {
         {0, 'c', "neural voice trained from joined Mandarin syllable recordings (its weights are GPL-2.0 data)", false,
          false},
         {0, 'j', "neural voice trained on the frames of the Japanese HMM voice", false, false},
+        {0, 'e', "neural voice trained on the frames of the English HMM voice", false, false},
         {1, 'e', "English HMM voice", true, false},
         {0, 'k', "", false, false},
     };

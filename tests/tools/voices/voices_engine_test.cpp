@@ -15,15 +15,15 @@ namespace {
 using e2e::voicePath;
 
 TEST(BuiltVoices, AcousticContainersAreGoodNeuralVoices) {
-    // The Mandarin and Japanese voices' networks are trained (their information blocks say from what);
-    // the English one is still the seeded placeholder, which says that it does not sound like speech.
+    // The Mandarin, English and Japanese voices' networks are trained (their information blocks say from
+    // what); none says that it does not sound like speech, as a seeded placeholder does.
     const struct {
         const char* name;
         char language;
         const char* trainedFrom;  // null: seeded
     } cases[] = {
         {"mandarin.acoustic", 'c', "trained from joined Mandarin syllable recordings"},
-        {"english.acoustic", 'e', nullptr},
+        {"english.acoustic", 'e', "trained on the frames of the English HMM voice"},
         {"japanese.acoustic", 'j', "trained on the frames of the Japanese HMM voice"},
     };
     for (const auto& [name, language, trainedFrom] : cases) {
