@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <random>
 
@@ -185,20 +186,26 @@ TEST(Int8Packed, RefusesEmptyShapes) {
     EXPECT_TRUE(p.empty());
 }
 
-TEST(Int8Block, LogisticRangeEqualsTheScalarFunction) {
-    // Bit patterns spread over all floats (both signs, denormals, infinities, NaNs), the clamp
-    // edges and a length that leaves a scalar tail.
+// The floats of every `step`th bit pattern over all 2^32 (both signs, denormals, infinities, NaNs),
+// then `more`.
+std::vector<float> floatsOverAllPatterns(uint32_t step, std::initializer_list<float> more) {
     std::vector<float> x;
-    for (uint64_t u = 0; u <= 0xFFFFFFFFull; u += 4099) {
+    for (uint64_t u = 0; u <= 0xFFFFFFFFull; u += step) {
         const uint32_t b = static_cast<uint32_t>(u);
         float f;
         std::memcpy(&f, &b, 4);
         x.push_back(f);
     }
-    for (float f : {0.0f, -0.0f, 1.0f, -1.0f, 87.9f, -87.9f, 88.7f, -88.7f, std::numeric_limits<float>::infinity(),
-                    -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
-                    std::numeric_limits<float>::denorm_min(), 1065353216.0f / 12102203.0f})
-        x.push_back(f);
+    x.insert(x.end(), more);
+    return x;
+}
+
+TEST(Int8Block, LogisticRangeEqualsTheScalarFunction) {
+    // Bit patterns spread over all floats, the clamp edges and a length that leaves a scalar tail.
+    const std::vector<float> x = floatsOverAllPatterns(
+        4099, {0.0f, -0.0f, 1.0f, -1.0f, 87.9f, -87.9f, 88.7f, -88.7f, std::numeric_limits<float>::infinity(),
+               -std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN(),
+               std::numeric_limits<float>::denorm_min(), 1065353216.0f / 12102203.0f});
     std::vector<float> got(x);
     tts::kernels::fastLogisticRange(got.data(), static_cast<int>(got.size()));
     for (size_t i = 0; i < x.size(); ++i) {
@@ -221,17 +228,10 @@ int64_t ulpsApart(float a, float b) {
 TEST(Int8Block, CellTanhIsWithinOneUlpOfTheCorrectlyRoundedTanh) {
     // Bit patterns spread over all floats, the tiny bound, the clamp, both signs of zero, infinities,
     // NaNs, and a length that leaves a scalar tail.
-    std::vector<float> x;
-    for (uint64_t u = 0; u <= 0xFFFFFFFFull; u += 4093) {
-        const uint32_t b = static_cast<uint32_t>(u);
-        float f;
-        std::memcpy(&f, &b, 4);
-        x.push_back(f);
-    }
-    for (float f : {0.0f, -0.0f, 0x1p-12f, -0x1p-12f, std::nextafter(0x1p-12f, 0.0f), 0.5f, -1.0f, 9.0f, 10.0f, 20.0f,
-                    -1e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
-                    std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(), 1e-30f})
-        x.push_back(f);
+    const std::vector<float> x = floatsOverAllPatterns(
+        4093, {0.0f, -0.0f, 0x1p-12f, -0x1p-12f, std::nextafter(0x1p-12f, 0.0f), 0.5f, -1.0f, 9.0f, 10.0f, 20.0f,
+               -1e30f, std::numeric_limits<float>::infinity(), -std::numeric_limits<float>::infinity(),
+               std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::denorm_min(), 1e-30f});
     std::vector<float> got(x);
     tts::kernels::tanhRange(got.data(), static_cast<int>(got.size()));
     size_t off = 0;
