@@ -29,9 +29,9 @@ LEVEL = 0.46
 
 # The band aperiodicities of voiced frames: the median that tools/analysis measures on the voiced frames of
 # the English HMM voice's own WAVs (check.py over 40 training utterances). The HMM generator's stored
-# pulses are not purely periodic: rendered with the values of a noiseless pulse train ([-9.29, 0.16,
-# -0.81]) the frames are buzzier than the HMM voice, and the recogniser's word error rate over
-# tools/measure's 60 sentences is 15.7% against 13.3% with these (the HMM voice itself: 13.0%).
+# pulses are not purely periodic: rendered with the values of a noiseless pulse train ([5.03, 1.39,
+# 7.66]) the frames are buzzier than the HMM voice, and the recogniser's word error rate over
+# tools/measure's 60 sentences is 15.7% against 14.0% with these (the HMM voice itself: 13.0%).
 VOICED_APERIODICITY = np.array([3.7546, -0.0272, 5.2356])
 
 
