@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "writers/trie_alignment.h"
+
 namespace tts::tools {
 namespace {
 
@@ -23,12 +25,15 @@ bool writeFrontModel(ByteWriter& out, const FrontModelBlocks& b, bool zstd) {
 
     ByteWriter body;
     if (!legacy) body.block32(b.version);
-    body.bytes(b.t2s);
+    const size_t prosodyBytes = (deep ? 4 + b.prosodyName.size() : 0) + (noProsody ? 0 : b.prosody.size());
+    const AlignedBlocks aligned =
+        alignTries(body.size(), b.t2s, b.normalisation.size(), b.segmentation, prosodyBytes, b.pronunciation);
+    body.bytes(aligned.t2s);
     if (!legacy) body.bytes(b.normalisation);
-    body.bytes(b.segmentation);
+    body.bytes(aligned.segmentation);
     if (deep) body.block32(b.prosodyName);
     if (!noProsody) body.bytes(b.prosody);
-    body.bytes(b.pronunciation);
+    body.bytes(aligned.pronunciation);
 
     if (!zstd) {
         out.bytes(body.data().data(), body.size());

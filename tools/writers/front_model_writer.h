@@ -2,7 +2,9 @@
 // (character conversion, normalisation, word segmentation, prosody, pronunciation), stored as they
 // are or wrapped in one zstd frame behind the tag "zstd".
 //
-// Each block is given as the bytes its own writer produced (writeT2sBlock, writeCwsBlock, ...).
+// Each block is given as the bytes its own writer produced (writeT2sBlock, writeCwsBlock, ...). Where
+// their formats leave room, the conversion, segmenter and pronunciation blocks are padded so that
+// every trie but the conversion table's starts 8-aligned in the body (writers/trie_alignment.h).
 #pragma once
 
 #include <string>

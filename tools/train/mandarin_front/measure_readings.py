@@ -30,7 +30,6 @@ import argparse
 import collections
 import json
 import os
-import shutil
 import subprocess
 import sys
 from difflib import SequenceMatcher
@@ -38,18 +37,7 @@ from difflib import SequenceMatcher
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zh_data  # noqa: E402
 
-DICT = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_dict.txt.zst")
 ER = "儿"
-
-
-def read_dictionary():
-    chars, words = {}, {}
-    for line in zh_data.read_zstd(DICT).splitlines():
-        if not line or line[0] == "#":
-            continue
-        kind, text, syl, _ = line.split("\t")
-        (chars if kind == "c" else words)[text] = syl.split()
-    return chars, words
 
 
 def run_engine(tool, front, sentences):
@@ -219,9 +207,9 @@ def main():
     ap.add_argument("--sentences")
     ap.add_argument("--smoke", action="store_true")
     args = ap.parse_args()
-    if shutil.which("zstd") is None:
-        print("skipped: missing the zstd command (Debian package zstd)")
-        return 77
+    missing = zh_data.missing_zstd()
+    if missing is not None:
+        return missing
     tool = args.tool or os.path.join(args.build, "tools", "readings", "ttsengine-readings")
     front = args.front or os.path.join(args.build, "voices", "mandarin.front")
     for path, what in ((tool, "ttsengine-readings"), (front, "the built Mandarin front model")):
@@ -235,7 +223,7 @@ def main():
             examples = [json.loads(line) for line in f if line.strip()]
     else:
         examples = zh_data.read_labels("heldout", args.limit)
-    chars, words = read_dictionary()
+    chars, words = zh_data.read_dictionary()
     inventory = set(b for r in chars.values() for b, _ in map(split_tone, r))
     engine = run_engine(tool, front, [ex["s"] for ex in examples])
     counts, misses, by_class, disagreements, dumped = measure(examples, engine, chars, words, inventory)

@@ -39,19 +39,8 @@ import tempfile
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zh_data  # noqa: E402
 
-DICT = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_dict.txt.zst")
 OUT = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_polyphones.txt.zst")
 SEGMENTER = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_segmenter.txt.zst")
-
-
-def read_dictionary():
-    chars, words = {}, {}
-    for line in zh_data.read_zstd(DICT).splitlines():
-        if not line or line[0] == "#":
-            continue
-        kind, text, syl, tag = line.split("\t")
-        (chars if kind == "c" else words)[text] = syl.split()
-    return chars, words
 
 
 def contexts(words, tags):
@@ -239,7 +228,7 @@ def main():
         tmp = tempfile.TemporaryDirectory()
         args.out = os.path.join(tmp.name, "polyphones.txt.zst")
         args.limit, args.heldout_limit, args.min_cases, args.min_count, args.steps = 300, 100, 3, 1, 20
-    chars, words = read_dictionary()
+    chars, words = zh_data.read_dictionary()
     stats = collections.Counter()
     train_data = zh_data.read_labels("train", args.limit)
     held_data = zh_data.read_labels("heldout", args.heldout_limit)

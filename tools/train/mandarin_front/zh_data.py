@@ -1,5 +1,5 @@
 """Shared readers of the Mandarin trainers: the corpus's teacher labels, the teacher dictionary, the
-segmenter's tag set and the mapping of the teacher's tags onto it."""
+Mandarin dictionary, the segmenter's tag set and the mapping of the teacher's tags onto it."""
 import json
 import os
 import shutil
@@ -8,6 +8,7 @@ import subprocess
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
 TEACHERS = os.path.join(ROOT, "tools", "gen", "zh_teachers", "data")
+DICT = os.path.join(ROOT, "tools", "voices", "data", "mandarin_dict.txt.zst")
 
 # The segmenter's 65 tags in class order (class k >= 1 ends a word tagged POS_TAGS[k - 1]).
 POS_TAGS = ("a ad ag al an b bl c cc d dg dl e f gb gc gg gi gm gp i j k l m mq n nb nf ng nh ni nm nn nr "
@@ -44,6 +45,18 @@ def map_tag(tag, word):
 def read_zstd(path):
     r = subprocess.run(["zstd", "-q", "-d", "-c", path], stdout=subprocess.PIPE, check=True)
     return r.stdout.decode("utf-8")
+
+
+def read_dictionary():
+    """({character: [syllable]}, {word: [syllable]}) of the Mandarin dictionary, a character's default
+    reading first."""
+    chars, words = {}, {}
+    for line in read_zstd(DICT).splitlines():
+        if not line or line[0] == "#":
+            continue
+        kind, text, syl, _ = line.split("\t")
+        (chars if kind == "c" else words)[text] = syl.split()
+    return chars, words
 
 
 def read_labels(part, limit=None):
@@ -84,10 +97,17 @@ def boundary_f1(gold_spans, got_spans):
     return p, r, (2 * p * r / (p + r) if p + r else 0.0)
 
 
-def missing_prerequisites(smoke, torch=True):
-    """The exit status of a trainer that cannot run here (77: skipped), or None when it can."""
+def missing_zstd():
+    """77 (skipped) when the zstd command is missing, else None."""
     if shutil.which("zstd") is None:
         print("skipped: missing the zstd command (Debian package zstd)")
+        return 77
+    return None
+
+
+def missing_prerequisites(smoke, torch=True):
+    """The exit status of a trainer that cannot run here (77: skipped), or None when it can."""
+    if missing_zstd() is not None:
         return 77
     try:
         if torch:
