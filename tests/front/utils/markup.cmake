@@ -14,3 +14,7 @@ tts_add_gtest(ssml_utils_test
   LIBS tts_text)
 tts_add_fuzz(xml_parser_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/xml_parser_fuzz.cpp LIBS tts_text)
 tts_add_fuzz(trie_image_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/trie_image_fuzz.cpp LIBS tts_text)
+# The front model writer's trie placement, read back through the readers.
+tts_add_gtest(trie_alignment_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/trie_alignment_test.cpp
+  LIBS tts_text tts_g2p tts_tn tts_writers)
