@@ -180,18 +180,14 @@ def train(args, log=print):
     for f in figures:
         log(f)
     shown = [a for i, a in enumerate(sys.argv[1:]) if a != "--numfeatures" and sys.argv[i] != "--numfeatures"]
-    lines = ["# made by tools/train/mandarin_front/train_numbers.py " + " ".join(shown),
-             "# from tools/gen/zh_corpus/data (numbers labelled by the cues beside them)"]
-    lines += ["# " + f for f in figures]
+    lines = zh_data.made_by("train_numbers.py", shown, "tools/gen/zh_corpus/data (numbers labelled by the cues beside them)",
+                            figures)
     lines.append("classes\t%s\t%s" % (NAME, "\t".join(CLASSES)))
     for i, p in enumerate(names):
         for k, c in enumerate(CLASSES):
             if W[i, k] != 0.0:
                 lines.append("weight\t%s\t%s\t%s\t%.6g" % (NAME, p, c, W[i, k]))
-    data = ("\n".join(lines) + "\n").encode("utf-8")
-    out = subprocess.run(["zstd", "-q", "-19", "-c", "--no-check"], input=data, stdout=subprocess.PIPE, check=True)
-    with open(args.out, "wb") as fh:
-        fh.write(out.stdout)
+    zh_data.write_zstd(args.out, lines)
     log("wrote " + args.out)
     return accuracy(kept), accuracy(cut)
 
@@ -202,12 +198,8 @@ def main():
         "TTS_NUMFEATURES", os.path.join(zh_data.ROOT, "build", "tools", "numfeatures", "ttsengine-numfeatures")))
     ap.add_argument("--out", default=OUT)
     ap.add_argument("--iterations", type=int, default=400)
-    ap.add_argument("--limit", type=int, default=None)
-    ap.add_argument("--heldout-limit", type=int, default=None)
-    ap.add_argument("--min-count", type=int, default=2)
-    ap.add_argument("--min-weight", type=float, default=0.01)
-    ap.add_argument("--l2", type=float, default=1e-3)
-    ap.add_argument("--lr", type=float, default=0.05)
+    zh_data.add_corpus_limits(ap)
+    zh_data.add_fit_arguments(ap, min_count=2, l2=1e-3, lr=0.05)
     ap.add_argument("--smoke", action="store_true")
     args = ap.parse_args()
     missing = zh_data.missing_prerequisites(args.smoke, torch=False)

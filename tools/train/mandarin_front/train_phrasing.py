@@ -26,7 +26,6 @@ import argparse
 import collections
 import os
 import random
-import subprocess
 import sys
 import tempfile
 
@@ -196,9 +195,8 @@ def train(args, log=print):
                "features: %d, templates: %d, %d epochs" % (len(names), len(TEMPLATES), args.epochs)]
     for f in figures:
         log(f)
-    lines = ["# made by tools/train/mandarin_front/train_phrasing.py " + " ".join(sys.argv[1:]),
-             "# from tools/gen/zh_teachers/data (teacher segmentation, punctuation as phrase breaks)"]
-    lines += ["# " + f for f in figures]
+    lines = zh_data.made_by("train_phrasing.py", sys.argv[1:],
+                            "tools/gen/zh_teachers/data (teacher segmentation, punctuation as phrase breaks)", figures)
     lines.append("classes\t" + "\t".join(CLASSES))
     for tp in TEMPLATES:
         lines.append("template\t" + tp)
@@ -206,10 +204,7 @@ def train(args, log=print):
     for i, f in enumerate(names):
         if np.abs(weights[i]).max() >= args.min_weight:
             lines.append("feature\t%s\t%s" % (f, "\t".join("%.6g" % v for v in weights[i])))
-    data = ("\n".join(lines) + "\n").encode("utf-8")
-    out = subprocess.run(["zstd", "-q", "-19", "-c", "--no-check"], input=data, stdout=subprocess.PIPE, check=True)
-    with open(args.out, "wb") as fh:
-        fh.write(out.stdout)
+    zh_data.write_zstd(args.out, lines)
     log("wrote " + args.out)
     return p, r
 
@@ -218,12 +213,8 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=OUT)
     ap.add_argument("--epochs", type=int, default=6)
-    ap.add_argument("--limit", type=int, default=None)
-    ap.add_argument("--heldout-limit", type=int, default=None)
-    ap.add_argument("--min-count", type=int, default=3)
-    ap.add_argument("--min-weight", type=float, default=0.01)
-    ap.add_argument("--l2", type=float, default=1e-7)
-    ap.add_argument("--lr", type=float, default=0.05)
+    zh_data.add_corpus_limits(ap)
+    zh_data.add_fit_arguments(ap, min_count=3, l2=1e-7, lr=0.05)
     ap.add_argument("--batch", type=int, default=256)
     ap.add_argument("--threads", type=int, default=1)
     ap.add_argument("--smoke", action="store_true")

@@ -49,7 +49,6 @@ import argparse
 import collections
 import os
 import random
-import subprocess
 import sys
 import tempfile
 
@@ -442,10 +441,7 @@ def write_output(path, header, m, vocab, lexicon, C, H, D):
         lines.append(("forward\t" if name == "fw" else "backward\t") + fmt(vals))
     for w, t in sorted(lexicon.words.items()):
         lines.append("word\t%s\t%s" % (w, t))
-    data = ("\n".join(lines) + "\n").encode("utf-8")
-    r = subprocess.run(["zstd", "-q", "-19", "-c", "--no-check"], input=data, stdout=subprocess.PIPE, check=True)
-    with open(path, "wb") as f:
-        f.write(r.stdout)
+    zh_data.write_zstd(path, lines)
 
 
 def read_output(np, path):
@@ -597,8 +593,7 @@ def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=OUT)
     ap.add_argument("--epochs", type=int, default=8)
-    ap.add_argument("--limit", type=int, default=None)
-    ap.add_argument("--heldout-limit", type=int, default=None)
+    zh_data.add_corpus_limits(ap)
     ap.add_argument("--embedding", type=int, default=32)
     ap.add_argument("--hidden", type=int, default=32)
     ap.add_argument("--min-freq", type=int, default=3)

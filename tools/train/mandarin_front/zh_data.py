@@ -47,6 +47,20 @@ def read_zstd(path):
     return r.stdout.decode("utf-8")
 
 
+def write_zstd(path, lines):
+    """Writes the lines, each ended by a newline, zstd-compressed."""
+    data = ("\n".join(lines) + "\n").encode("utf-8")
+    r = subprocess.run(["zstd", "-q", "-19", "-c", "--no-check"], input=data, stdout=subprocess.PIPE, check=True)
+    with open(path, "wb") as f:
+        f.write(r.stdout)
+
+
+def made_by(script, arguments, source, figures):
+    """The "#" lines that open a trained file: the command that made it, its data and its figures."""
+    return (["# made by tools/train/mandarin_front/%s %s" % (script, " ".join(arguments)), "# from " + source]
+            + ["# " + f for f in figures])
+
+
 def read_dictionary():
     """({character: [syllable]}, {word: [syllable]}) of the Mandarin dictionary, a character's default
     reading first."""
@@ -95,6 +109,21 @@ def boundary_f1(gold_spans, got_spans):
     p = hit / len(got) if got else 1.0
     r = hit / len(gold) if gold else 1.0
     return p, r, (2 * p * r / (p + r) if p + r else 0.0)
+
+
+def add_corpus_limits(ap):
+    """--limit N and --heldout-limit N: how many training and held-out sentences to read (all)."""
+    ap.add_argument("--limit", type=int, default=None)
+    ap.add_argument("--heldout-limit", type=int, default=None)
+
+
+def add_fit_arguments(ap, min_count, l2, lr):
+    """--min-count N (a feature seen fewer times is left out), --min-weight W (a smaller weight is not
+    written), --l2 and --lr (the penalty and the step size)."""
+    ap.add_argument("--min-count", type=int, default=min_count)
+    ap.add_argument("--min-weight", type=float, default=0.01)
+    ap.add_argument("--l2", type=float, default=l2)
+    ap.add_argument("--lr", type=float, default=lr)
 
 
 def missing_zstd():
