@@ -28,30 +28,40 @@ constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
 // The validation of the header, in one pass over the units of `bytes` (8 bytes each; a shorter tail
 // belongs to no unit) where they lie; `top` receives the largest value that a unit ending a key holds
-// (-1 when none).
+// (-1 when none). The pass has no branch on the units: leaves and inner units alternate without
+// pattern in a large trie, so each unit's faults and value are folded in by masks instead.
 bool checkUnits(std::string_view bytes, int64_t& top) {
     top = -1;
     const size_t count = bytes.size() / sizeof(Unit);
     if (bytes.data() == nullptr || count == 0) return false;
-    const int64_t n = static_cast<int64_t>(count);
-    for (int64_t i = 0; i < n; ++i) {
+    // Checks are 32-bit, so no unit past index 2^32 - 1 could be checked by its own index; an image's
+    // byte count is a uint32 and stays far below that.
+    if (count > UINT32_MAX) return false;
+    const uint32_t n = static_cast<uint32_t>(count);
+    uint32_t faults = 0;
+    int32_t largest = -1;
+    for (uint32_t i = 0; i < n; ++i) {
         const char* at = bytes.data() + static_cast<size_t>(i) * sizeof(Unit);
         Unit u;
-        if (kLittleEndian) {
+        if constexpr (kLittleEndian) {
             std::memcpy(&u, at, sizeof(Unit));
         } else {
             Cursor one(at, sizeof(Unit));
             u.base = one.i32();
             u.check = one.u32();
         }
-        if (u.base < 0) {
-            if (i == 0 || u.check != static_cast<uint32_t>(i)) return false;
-            top = std::max<int64_t>(top, -static_cast<int64_t>(u.base) - 1);
-        } else if (static_cast<int64_t>(u.base) + kByteSteps > n) {
-            return false;
-        }
+        // All ones for a unit that ends a key (negative base), else zero.
+        const uint32_t leaf = static_cast<uint32_t>(u.base >> 31);
+        // A leaf must be checked by its own index and cannot be the root; an inner unit must leave
+        // room for every byte step.
+        const uint32_t leafFault = (u.check ^ i) | static_cast<uint32_t>(i == 0);
+        const uint32_t innerFault = static_cast<uint32_t>(static_cast<uint32_t>(u.base) + kByteSteps > n);
+        faults |= (leaf & leafFault) | (~leaf & innerFault);
+        // ~base is the stored value of a leaf and negative for an inner unit, which max then ignores.
+        largest = std::max(largest, ~u.base);
     }
-    return true;
+    top = largest;
+    return faults == 0;
 }
 
 int64_t largestValue(const Unit* units, size_t count) {
