@@ -32,7 +32,6 @@ label TAB weight" (predicate: template "=" value, as the context generator write
 import argparse
 import collections
 import os
-import subprocess
 import sys
 import tempfile
 
@@ -207,8 +206,7 @@ def classify(np, model, fs):
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=OUT)
-    ap.add_argument("--limit", type=int, default=None)
-    ap.add_argument("--heldout-limit", type=int, default=None)
+    zh_data.add_corpus_limits(ap)
     ap.add_argument("--min-cases", type=int, default=8)
     ap.add_argument("--min-count", type=int, default=2)
     ap.add_argument("--l2", type=float, default=1e-3)
@@ -280,19 +278,15 @@ def main():
                        total, stats["teacher reading not in the dictionary"] / max(total, 1),
                        stats["teacher and dictionary word disagree"] / max(total, 1)))
     figures.append("classifiers: %d characters" % len(models))
-    lines = ["# made by tools/train/mandarin_front/train_polyphones.py " + " ".join(sys.argv[1:]),
-             "# from tools/gen/zh_teachers/data and tools/voices/data/mandarin_dict.txt.zst"]
-    lines += ["# " + f for f in figures]
+    lines = zh_data.made_by("train_polyphones.py", sys.argv[1:],
+                            "tools/gen/zh_teachers/data and tools/voices/data/mandarin_dict.txt.zst", figures)
     for c, (classes, weights) in sorted(models.items()):
         lines.append("classes\t%s\t%s" % (c, "\t".join(classes)))
         for (f, cl), w in sorted(weights.items()):
             if "\t" in f or "\n" in f:
                 continue
             lines.append("weight\t%s\t%s\t%s\t%.6g" % (c, f, cl, w))
-    data = ("\n".join(lines) + "\n").encode("utf-8")
-    r = subprocess.run(["zstd", "-q", "-19", "-c", "--no-check"], input=data, stdout=subprocess.PIPE, check=True)
-    with open(args.out, "wb") as fh:
-        fh.write(r.stdout)
+    zh_data.write_zstd(args.out, lines)
     if args.smoke:
         ok = bool(models) and all(len(m[0]) >= 2 for m in models.values())
         print("smoke run: " + ("ok" if ok else "no classifier trained"))
