@@ -31,7 +31,6 @@ import collections
 import os
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zh_data  # noqa: E402
@@ -209,15 +208,10 @@ def main():
         print("skipped: no ttsengine-numfeatures at %s (build the target, or give --numfeatures)" % args.numfeatures)
         return 77 if args.smoke else 1
     if args.smoke:
-        with tempfile.TemporaryDirectory() as tmp:
-            args.out = os.path.join(tmp, "numbers.txt.zst")
-            args.limit, args.heldout_limit, args.iterations, args.min_count = 300, 100, 50, 1
-            train(args, log=lambda s: None)
-            kinds = collections.Counter(l.split("\t")[0] for l in zh_data.read_zstd(args.out).splitlines()
-                                        if not l.startswith("#"))
-            ok = kinds["classes"] == 1 and kinds["weight"] > 0 and set(kinds) == {"classes", "weight"}
-            print("smoke run: " + ("ok" if ok else "bad output %s" % dict(kinds)))
-            return 0 if ok else 1
+        return zh_data.smoke_run(
+            args, "numbers.txt.zst", train,
+            lambda kinds, _: kinds["classes"] == 1 and kinds["weight"] > 0 and set(kinds) == {"classes", "weight"},
+            limit=300, heldout_limit=100, iterations=50, min_count=1)
     train(args)
     return 0
 

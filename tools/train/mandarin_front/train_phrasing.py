@@ -27,7 +27,6 @@ import collections
 import os
 import random
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zh_data  # noqa: E402
@@ -223,16 +222,11 @@ def main():
     if missing is not None:
         return missing
     if args.smoke:
-        with tempfile.TemporaryDirectory() as tmp:
-            args.out = os.path.join(tmp, "phrasing.txt.zst")
-            args.limit, args.heldout_limit, args.epochs, args.min_count = 200, 50, 2, 1
-            train(args, log=lambda s: None)
-            kinds = collections.Counter(l.split("\t")[0] for l in zh_data.read_zstd(args.out).splitlines()
-                                        if not l.startswith("#"))
-            ok = kinds["classes"] == 1 and kinds["template"] == len(TEMPLATES) and kinds["transition"] == 1 \
-                and kinds["feature"] > 0
-            print("smoke run: " + ("ok" if ok else "bad output %s" % dict(kinds)))
-            return 0 if ok else 1
+        return zh_data.smoke_run(
+            args, "phrasing.txt.zst", train,
+            lambda kinds, _: (kinds["classes"] == 1 and kinds["template"] == len(TEMPLATES)
+                              and kinds["transition"] == 1 and kinds["feature"] > 0),
+            limit=200, heldout_limit=50, epochs=2, min_count=1)
     train(args)
     return 0
 

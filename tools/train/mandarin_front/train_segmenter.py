@@ -50,7 +50,6 @@ import collections
 import os
 import random
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zh_data  # noqa: E402
@@ -589,6 +588,14 @@ def train(args, log=print):
     return f1
 
 
+def smoke_output_ok(kinds, text):
+    """Whether a smoke run's file has its dimensions, a code row per vocabulary row, the punctuation and
+    more in its lexicon, and both cells."""
+    dims = [l for l in text.splitlines() if l.startswith("dims\t")][0].split("\t")
+    return (kinds["dims"] == 1 and kinds["code"] == int(dims[1]) and kinds["word"] > len(PUNCTUATION)
+            and kinds["forward"] == 1 and kinds["backward"] == 1)
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=OUT)
@@ -615,18 +622,8 @@ def main():
         reevaluate(args.evaluate, args)
         return 0
     if args.smoke:
-        with tempfile.TemporaryDirectory() as tmp:
-            args.out = os.path.join(tmp, "segmenter.txt.zst")
-            args.limit, args.heldout_limit, args.epochs, args.min_freq = 60, 20, 1, 1
-            args.embedding = args.hidden = 8
-            train(args, log=lambda s: None)
-            text = zh_data.read_zstd(args.out)
-            kinds = collections.Counter(line.split("\t")[0] for line in text.splitlines() if not line.startswith("#"))
-            dims = [l for l in text.splitlines() if l.startswith("dims\t")][0].split("\t")
-            ok = (kinds["dims"] == 1 and kinds["code"] == int(dims[1]) and kinds["word"] > len(PUNCTUATION)
-                  and kinds["forward"] == 1 and kinds["backward"] == 1)
-            print("smoke run: " + ("ok" if ok else "bad output %s" % dict(kinds)))
-            return 0 if ok else 1
+        return zh_data.smoke_run(args, "segmenter.txt.zst", train, smoke_output_ok,
+                                 limit=60, heldout_limit=20, epochs=1, min_freq=1, embedding=8, hidden=8)
     train(args)
     return 0
 

@@ -1,9 +1,12 @@
-"""Shared readers of the Mandarin trainers: the corpus's teacher labels, the teacher dictionary, the
-Mandarin dictionary, the segmenter's tag set and the mapping of the teacher's tags onto it."""
+"""Shared parts of the Mandarin trainers: readers of the corpus's teacher labels, the teacher
+dictionary and the Mandarin dictionary, the segmenter's tag set and the mapping of the teacher's tags
+onto it, the trainers' common arguments, the writing of a trained file and the smoke run."""
+import collections
 import json
 import os
 import shutil
 import subprocess
+import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", ".."))
@@ -124,6 +127,22 @@ def add_fit_arguments(ap, min_count, l2, lr):
     ap.add_argument("--min-weight", type=float, default=0.01)
     ap.add_argument("--l2", type=float, default=l2)
     ap.add_argument("--lr", type=float, default=lr)
+
+
+def smoke_run(args, name, train, check, **small):
+    """A trainer on a few sentences: `train(args, log)` with the settings `small`, writing a temporary
+    file `name`; check(kinds, text) judges what it wrote (kinds counts the first fields of the lines
+    that are not comments). Prints the verdict and returns the exit status."""
+    with tempfile.TemporaryDirectory() as tmp:
+        args.out = os.path.join(tmp, name)
+        for key, value in small.items():
+            setattr(args, key, value)
+        train(args, log=lambda s: None)
+        text = read_zstd(args.out)
+        kinds = collections.Counter(line.split("\t")[0] for line in text.splitlines() if not line.startswith("#"))
+        ok = check(kinds, text)
+        print("smoke run: " + ("ok" if ok else "bad output %s" % dict(kinds)))
+        return 0 if ok else 1
 
 
 def missing_zstd():
