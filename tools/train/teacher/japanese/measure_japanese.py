@@ -17,6 +17,11 @@ durations and frames on our labels). The voice's networks run as the engine runs
     phrases whose F0 falls from the nucleus to the next mora (tools/measure/measure_japanese_hmm.py's
     measure), the voice's beside the teacher's on the same labels.
 The seeded built-in voice is measured with --acoustic BUILD_DIR/voices/japanese.acoustic.
+
+--spoken N (with --acoustic) measures the accent fall on what is spoken, for the first N utterances: the
+voice's WAV from ttsengine-say and the HMM voice's from ttsengine-hmmrun, each analysed by
+tools/analysis (F0 per 5 ms frame) and cut into morae by its own durations (the voice's as above, the
+teacher's from the utterance).
 """
 
 import argparse
@@ -36,6 +41,8 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.normpath(os.path.join(HERE, "..", "..", "..", ".."))
 sys.path.insert(0, os.path.join(ROOT, "tools", "train"))
 sys.path.insert(0, os.path.join(ROOT, "tools", "measure"))
+sys.path.insert(0, os.path.join(ROOT, "tools", "analysis"))
+import analyse  # noqa: E402  (F0 of a WAV)
 import measure_japanese_hmm  # noqa: E402  (the accent-fall measure)
 import measure_mandarin  # noqa: E402  (frame figures and the container's model data)
 
@@ -92,6 +99,41 @@ def rows(folder, durations, d):
     np.save(paths[0], dur)
     np.save(paths[1], aco)
     return paths
+
+
+def wav_lf0(path, frames):
+    """Log F0 per frame of a 16 kHz WAV (UNVOICED where unvoiced), cut or padded to `frames`."""
+    x = analyse.read_wav(path)
+    x = x[0] if isinstance(x, tuple) else x
+    f0 = analyse.f0_track(np.asarray(x, dtype=float))
+    lf0 = np.where(f0 > 0, np.log(np.maximum(f0, 1e-3)), UNVOICED)
+    return np.concatenate([lf0, np.full(max(0, frames - len(lf0)), UNVOICED)])[:frames]
+
+
+def spoken_falls(build, acoustic, folders, model_data):
+    """Accent falls on the spoken WAVs of the voice (ttsengine-say) and of the HMM voice."""
+    netexport = os.path.join(build, "tools", "train", "ttsengine-netexport")
+    voice, teacher = [], []
+    with tempfile.TemporaryDirectory() as d:
+        for f in folders:
+            labels = open(os.path.join(f, "utt.lab"), encoding="utf-8").read().splitlines()
+            text = open(os.path.join(f, "text.txt"), encoding="utf-8").read().strip()
+            teacher_durs = np.loadtxt(os.path.join(f, "utt.dur"), dtype=int, ndmin=2)
+            dur_rows, aco_rows = rows(f, teacher_durs, d)
+            own = state_frames(run_net(netexport, model_data, dur_rows, aco_rows, os.path.join(d, "q"))[0])
+            subprocess.run([os.path.join(build, "tools", "say", "ttsengine-say"), "--quiet", "--front",
+                            os.path.join(build, "voices", "japanese.front"), "--acoustic", acoustic, "-o",
+                            os.path.join(d, "voice.wav"), "--", text], check=True, stderr=subprocess.DEVNULL)
+            voice += measure_japanese_hmm.accent_falls(labels, own.sum(axis=1),
+                                                       wav_lf0(os.path.join(d, "voice.wav"), int(own.sum())))
+            subprocess.run([os.path.join(build, "tools", "htsvoice", "ttsengine-hmmrun"), os.path.join(f, "utt.lab"),
+                            os.path.join(build, "voices", "japanese-hmm.acoustic"), "-o", os.path.join(d, "hmm.wav")],
+                           check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+            teacher += measure_japanese_hmm.accent_falls(labels, teacher_durs.sum(axis=1),
+                                                         wav_lf0(os.path.join(d, "hmm.wav"), int(teacher_durs.sum())))
+    (vs, vn), (ts, tn) = fall_share(voice), fall_share(teacher)
+    return {"spoken_utterances": len(folders), "spoken_accent_fall_voice": vs, "spoken_accent_phrases": vn,
+            "spoken_accent_fall_teacher": ts, "spoken_accent_phrases_teacher": tn}
 
 
 def measure(build, model_data, held):
@@ -168,6 +210,7 @@ def main(argv):
     ap.add_argument("--acoustic")
     ap.add_argument("--held", required=True)
     ap.add_argument("--json")
+    ap.add_argument("--spoken", type=int, default=0)
     a = ap.parse_args(argv[1:])
     if bool(a.model_data) == bool(a.acoustic):
         ap.error("one of --model-data and --acoustic")
@@ -177,6 +220,9 @@ def main(argv):
             path = os.path.join(d, "model.data")
             measure_mandarin.container_model_data(a.acoustic, path)
             r = measure(build, path, a.held)
+            if a.spoken > 0:
+                folders = sorted(os.path.dirname(p) for p in glob.glob(os.path.join(a.held, "*", "utt.frames.npy")))
+                r.update(spoken_falls(build, os.path.abspath(a.acoustic), folders[:a.spoken], path))
     else:
         r = measure(build, a.model_data, a.held)
     print(json.dumps(r))
