@@ -31,7 +31,7 @@ namespace {
 using tts::features::Rows;
 
 constexpr const char* kUsage =
-    "usage: ttsengine-features --lang c|e|j|k [--front FILE] [--durations FILE] -o PREFIX [TEXT]\n"
+    "usage: ttsengine-features --lang c|e|j|k [--front FILE] [--durations FILE] -o PREFIX [--] [TEXT]\n"
     "       ttsengine-features --lang c|e|j|k --labels FILE [--durations FILE] -o PREFIX\n";
 
 // A bad command line: the usage on standard error, status 2.
@@ -96,10 +96,16 @@ std::string builtinFront(const std::string& name) {
 int run(int argc, char** argv) {
     std::string lang, front, labelPath, durationPath, prefix, text;
     bool haveText = false;
+    bool optionsEnded = false;  // after "--" every argument is text, even one that starts with '-'
     for (int i = 1; i < argc; ++i) {
         const std::string a = argv[i];
         const bool value = i + 1 < argc;
-        if (a == "--lang" && value) {
+        if (optionsEnded) {
+            text += (haveText ? " " : "") + a;
+            haveText = true;
+        } else if (a == "--") {
+            optionsEnded = true;
+        } else if (a == "--lang" && value) {
             lang = argv[++i];
         } else if (a == "--front" && value) {
             front = argv[++i];

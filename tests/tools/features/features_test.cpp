@@ -305,4 +305,17 @@ TEST(FeaturesTool, MissingFilesAndBadArgumentsWriteNothing) {
     EXPECT_FALSE(exists(dir + "/out.dur.npy"));
 }
 
+// A text that starts with '-' (a sentence such as "-100%...") is an option unless "--" ends the options.
+TEST(FeaturesTool, DoubleDashEndsTheOptions) {
+    const std::string front = kVoices + "/mandarin.front";
+    if (!exists(front)) GTEST_SKIP() << "no built voice " << front << " (build the voices)";
+    const std::string dir = tempDir();
+    std::string err;
+    const std::string args = "--lang c --front " + shellQuote(front) + " -o " + shellQuote(dir + "/dash");
+    EXPECT_EQ(runTool(args + " -100%的增长", err, dir), 2);
+    EXPECT_FALSE(exists(dir + "/dash.lab"));
+    EXPECT_EQ(runTool(args + " -- -100%的增长", err, dir), 0) << err;
+    EXPECT_GT(linesOf(readFile(dir + "/dash.lab")).size(), 4u);
+}
+
 }  // namespace

@@ -32,7 +32,9 @@ TEST(BuiltVoices, AcousticContainersAreGoodNeuralVoices) {
         EXPECT_EQ(checkModelFile(bytes.data(), static_cast<long>(bytes.size())), 0) << name;
         const std::string info = getModelFileInformation(bytes.data(), static_cast<long>(bytes.size()));
         EXPECT_EQ(info.find("does not sound like speech") != std::string::npos, trainedFrom == nullptr) << info;
-        if (trainedFrom) EXPECT_NE(info.find(trainedFrom), std::string::npos) << info;
+        if (trainedFrom) {
+            EXPECT_NE(info.find(trainedFrom), std::string::npos) << info;
+        }
         const size_t types = 4 + info.size() + 128 + 8;
         ASSERT_LT(types + 1, bytes.size());
         EXPECT_EQ(bytes[types], 0) << name << ": neural voice";
