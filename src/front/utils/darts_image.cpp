@@ -9,6 +9,10 @@
 #include <cstring>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace tts {
 
 namespace {
@@ -38,9 +42,43 @@ bool checkUnits(std::string_view bytes, int64_t& top) {
     // byte count is a uint32 and stays far below that.
     if (count > UINT32_MAX) return false;
     const uint32_t n = static_cast<uint32_t>(count);
+    // An inner unit's base may be at most n - 257 (no inner unit fits below 257 units).
+    const int64_t room = static_cast<int64_t>(n) - kByteSteps;
     uint32_t faults = 0;
     int32_t largest = -1;
-    for (uint32_t i = 0; i < n; ++i) {
+    uint32_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (kLittleEndian) {
+        // Four units a turn: their bases and checks gathered into one lane each.
+        const __m128i limit = _mm_set1_epi32(static_cast<int32_t>(std::clamp<int64_t>(room, -1, INT32_MAX)));
+        const __m128i zero = _mm_setzero_si128();
+        __m128i index = _mm_setr_epi32(0, 1, 2, 3);
+        __m128i faultLanes = zero;
+        __m128i top4 = _mm_set1_epi32(-1);
+        for (; n - i >= 4; i += 4) {
+            const char* at = bytes.data() + static_cast<size_t>(i) * sizeof(Unit);
+            const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
+            const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)));
+            const __m128i base = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+            const __m128i check = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+            const __m128i leaf = _mm_srai_epi32(base, 31);
+            const __m128i leafFault = _mm_or_si128(_mm_xor_si128(check, index), _mm_cmpeq_epi32(index, zero));
+            const __m128i innerFault = _mm_cmpgt_epi32(base, limit);
+            faultLanes = _mm_or_si128(faultLanes,
+                                      _mm_or_si128(_mm_and_si128(leaf, leafFault), _mm_andnot_si128(leaf, innerFault)));
+            const __m128i value = _mm_xor_si128(base, _mm_set1_epi32(-1));
+            const __m128i higher = _mm_cmpgt_epi32(value, top4);
+            top4 = _mm_or_si128(_mm_and_si128(higher, value), _mm_andnot_si128(higher, top4));
+            index = _mm_add_epi32(index, _mm_set1_epi32(4));
+        }
+        alignas(16) int32_t lanes[4];
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), faultLanes);
+        for (int32_t f : lanes) faults |= static_cast<uint32_t>(f);
+        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top4);
+        for (int32_t v : lanes) largest = std::max(largest, v);
+    }
+#endif
+    for (; i < n; ++i) {
         const char* at = bytes.data() + static_cast<size_t>(i) * sizeof(Unit);
         Unit u;
         if constexpr (kLittleEndian) {
@@ -55,7 +93,7 @@ bool checkUnits(std::string_view bytes, int64_t& top) {
         // A leaf must be checked by its own index and cannot be the root; an inner unit must leave
         // room for every byte step.
         const uint32_t leafFault = (u.check ^ i) | static_cast<uint32_t>(i == 0);
-        const uint32_t innerFault = static_cast<uint32_t>(static_cast<uint32_t>(u.base) + kByteSteps > n);
+        const uint32_t innerFault = static_cast<uint32_t>(static_cast<int64_t>(u.base) > room);
         faults |= (leaf & leafFault) | (~leaf & innerFault);
         // ~base is the stored value of a leaf and negative for an inner unit, which max then ignores.
         largest = std::max(largest, ~u.base);
