@@ -36,11 +36,8 @@ text_analyzer::text_analyzer(const char* buf, long len, const char* eng) {
     front::count_analyser(eng);
 }
 
-// Every voice, a Mandarin one included, checks the Mandarin-only blocks at load and builds them at
-// their first use (once across threads): a voice that speaks its first sentence pays for them then,
-// within the first chunk's bound, and one that never reads Mandarin text never builds them.
-text_analyzer::text_analyzer(tts::Cursor model, const char* eng, [[maybe_unused]] char voice_language)
-    : defer_mandarin_(true) {
+text_analyzer::text_analyzer(tts::Cursor model, const char* eng, char voice_language)
+    : defer_mandarin_(voice_language != 'c') {
     text_analyzer_in(model);
     front::count_analyser(eng);
 }
