@@ -48,6 +48,9 @@ const VoiceCase kCases[] = {
     {"mandarin", &e2e::kMandarinSentence, 4},
     {"english", &e2e::kEnglishSentence, 4},
     {"english-hmm", &e2e::kEnglishSentence, 0},
+    // Its networks' output layers multiply blocks of frames large enough that an element-wise kernel
+    // once opened an OpenMP team here.
+    {"japanese", &e2e::kJapaneseSentence, 4},
 };
 
 TEST(E2eThreadCount, OpeningAndSpeakingStartsOnlyTheVocoderWorkers) {

@@ -21,12 +21,13 @@ inline float bitsToFloat(uint32_t u) {
     return f;
 }
 
-// Runs body(begin, end) over [0, n): on an OpenMP team of `threads` when n is large enough, cut into
-// the contiguous ranges described in the header, else on the calling thread.
+// Runs body(begin, end) over [0, n): the team forms (`team::`, the deep phrasing model's kernels) on an
+// OpenMP team of `threads`, cut into the contiguous ranges described in the header; every other call on
+// the calling thread, so the acoustic and duration networks start no thread pool of their own.
 template <class Body>
-void forRange(int n, int threads, bool alwaysTeam, Body body, int minItems = kParallelMinItemsCheap) {
+void forRange(int n, int threads, bool alwaysTeam, Body body) {
     if (n <= 0) return;
-    if (!alwaysTeam && n < minItems) {
+    if (!alwaysTeam) {
         body(0, n);
         return;
     }
@@ -150,12 +151,12 @@ void reluImpl(int n, bool t, float* x) {
     });
 }
 void logisticImpl(float* x, int n, bool t) {
-    forRange(n, 4, t, [x](int b, int e) { fastLogisticRange(x + b, e - b); }, kParallelMinItems);
+    forRange(n, 4, t, [x](int b, int e) { fastLogisticRange(x + b, e - b); });
 }
 void tanhImpl(float* x, int n, bool t) {
     forRange(n, 4, t, [x](int b, int e) {
         for (int i = b; i < e; ++i) x[i] = tanhf(x[i]);
-    }, kParallelMinItems);
+    });
 }
 void addConstImpl(float* a, float c, int n, bool t) {
     forRange(n, 2, t, [a, c](int b, int e) {

@@ -1,13 +1,14 @@
 // Element-wise kernels shared by every layer kind. All work in place on float arrays.
 //
-// Each kernel may split its range over an OpenMP team (4 threads, 2 for MatAddConst) in contiguous
-// ranges: with T threads, q = n / T and rem = n % T, thread t < rem takes q + 1 items from t * (q + 1),
-// any other thread q items from t * q + rem. Results are per element, so the split never changes them.
-// A team costs microseconds to open: more than an LSTM step's few hundred gate values take. So the
-// same loop runs on the calling thread below kParallelMinItems items for the logistic and tanh
-// kernels (measured: at 512 values the calling thread is faster, at 4096 a team of 4 is about
-// twice as fast), and below kParallelMinItemsCheap for the additions and products, which a team
-// only slows down at any size an LSTM step has.
+// The team forms (namespace `team`, used by the deep phrasing model) split their range over an OpenMP
+// team (4 threads, 2 for MatAddConst) in contiguous ranges: with T threads, q = n / T and rem = n % T,
+// thread t < rem takes q + 1 items from t * (q + 1), any other thread q items from t * q + rem. Results
+// are per element, so the split never changes them. The free kernels, which the duration and acoustic
+// networks call, run on the calling thread at every size: the library starts no thread pool behind its
+// host's back (a team's threads stay in the OpenMP runtime's pool), and on one core a team only adds its
+// start-up. The phrasing kernels decide themselves when to take the team forms: at kParallelMinItems
+// items for the logistic and tanh kernels (measured: at 512 values the calling thread is faster, at
+// 4096 a team of 4 is about twice as fast), at kParallelMinItemsCheap for the additions and products.
 #pragma once
 
 #include <cstddef>
