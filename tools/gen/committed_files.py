@@ -5,6 +5,8 @@ under, `store` the bytes kept on disk for the UTF-8 bytes of a file, and `read_b
 again from what is kept (both unchanged unless a generator keeps a file in another form).
 """
 import os
+import shutil
+import tempfile
 
 
 def _same_name(name):
@@ -47,3 +49,35 @@ def write(out_dir, files, path_of=_same_name, store=_unchanged):
     for name, text in sorted(files.items()):
         with open(os.path.join(out_dir, path_of(name)), "wb") as f:
             f.write(store(name, text.encode("utf-8")))
+
+
+class MissingSource(Exception):
+    """A source a generator reads is not there; the text names it."""
+
+
+def run(argv, render, unpack, out_dir, differs, up_to_date, summary, commands=(), path_of=_same_name,
+        read_back=_unchanged, store=_unchanged):
+    """The command line of a generator of committed files: `render(tree)` makes the files from an
+    unpacked source tree, given by --from DIR or else made by `unpack(tmp)` in a temporary folder; with
+    --check they are compared with the committed copies, else written and the file named `summary`
+    printed. `commands` are (program, what to install) pairs needed before anything runs. A missing
+    source says "skipped: missing ..." and exits 77 under --check, else 1."""
+    checking = "--check" in argv
+    source = argv[argv.index("--from") + 1] if "--from" in argv[:-1] else None
+    try:
+        for program, package in commands:
+            if shutil.which(program) is None:
+                raise MissingSource("the %s command (%s)" % (program, package))
+        if source:
+            files = render(source)
+        else:
+            with tempfile.TemporaryDirectory() as tmp:
+                files = render(unpack(tmp))
+    except MissingSource as e:
+        print("skipped: missing %s" % e)
+        return 77 if checking else 1
+    if checking:
+        return check(out_dir, files, differs, up_to_date, path_of, read_back)
+    write(out_dir, files, path_of, store)
+    print(files[summary])
+    return 0

@@ -24,7 +24,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import committed_files  # noqa: E402  (tools/gen/committed_files.py)
@@ -45,8 +44,7 @@ KO_SPLIT = re.compile(r"(?<=[.!?])\s+")
 JA_SPLIT = re.compile(r"(?<=[。！？])")
 
 
-class MissingSource(Exception):
-    pass
+MissingSource = committed_files.MissingSource
 
 
 def is_hangul(c):
@@ -180,26 +178,8 @@ white space collapsed, nothing else. The licence text is in COPYING-MPL-2.0.
 
 
 def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    source = None
-    if "--from" in args:
-        source = args[args.index("--from") + 1]
-    try:
-        if source:
-            files = render(source)
-        else:
-            with tempfile.TemporaryDirectory() as tmp:
-                files = render(unpack_packages(tmp))
-    except MissingSource as e:
-        print("skipped: missing %s" % e)
-        return 77 if check else 1
-    if check:
-        return committed_files.check(OUT_DIR, files, "differs from the committed corpus",
-                                     "committed sentence corpus is up to date")
-    committed_files.write(OUT_DIR, files)
-    print(files["README.md"])
-    return 0
+    return committed_files.run(sys.argv[1:], render, unpack_packages, OUT_DIR, "differs from the committed corpus",
+                               "committed sentence corpus is up to date", "README.md")
 
 
 if __name__ == "__main__":

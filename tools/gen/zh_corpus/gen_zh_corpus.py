@@ -39,7 +39,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
 import committed_files  # noqa: E402  (tools/gen/committed_files.py)
@@ -81,8 +80,7 @@ def is_han(c):
     return 0x4E00 <= o <= 0x9FFF or 0x3400 <= o <= 0x4DBF or 0xF900 <= o <= 0xFAFF
 
 
-class MissingSource(Exception):
-    pass
+MissingSource = committed_files.MissingSource
 
 
 def keep(s):
@@ -303,26 +301,9 @@ def store(name, data):
 
 
 def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    source = args[args.index("--from") + 1] if "--from" in args else None
-    try:
-        if source:
-            files = render(source)
-        else:
-            with tempfile.TemporaryDirectory() as tmp:
-                files = render(unpack_packages(tmp))
-        if shutil.which("zstd") is None:
-            raise MissingSource("the zstd command (Debian package zstd)")
-    except MissingSource as e:
-        print("skipped: missing %s" % e)
-        return 77 if check else 1
-    if check:
-        return committed_files.check(OUT_DIR, files, "differs from the committed files",
-                                     "committed corpus matches its sources", read_back=read_back)
-    committed_files.write(OUT_DIR, files, store=store)
-    print(files["SOURCES.md"])
-    return 0
+    return committed_files.run(sys.argv[1:], render, unpack_packages, OUT_DIR, "differs from the committed files",
+                               "committed corpus matches its sources", "SOURCES.md",
+                               commands=[("zstd", "Debian package zstd")], read_back=read_back, store=store)
 
 
 if __name__ == "__main__":

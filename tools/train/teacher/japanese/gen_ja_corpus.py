@@ -30,7 +30,6 @@ import re
 import shutil
 import subprocess
 import sys
-import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 ROOT = os.path.abspath(os.path.join(HERE, "..", "..", "..", ".."))
@@ -48,8 +47,7 @@ MIN_CHARS, MAX_CHARS = 8, 60
 FINAL = "。！？"
 
 
-class MissingSource(Exception):
-    pass
+MissingSource = committed_files.MissingSource
 
 
 def keep(sentence, excluded):
@@ -168,26 +166,9 @@ def read_back(name, data):
 
 
 def main():
-    args = sys.argv[1:]
-    check = "--check" in args
-    source = args[args.index("--from") + 1] if "--from" in args and args.index("--from") + 1 < len(args) else None
-    try:
-        if shutil.which("zstd") is None:
-            raise MissingSource("the zstd command (Debian package zstd)")
-        if source:
-            files = render(source)
-        else:
-            with tempfile.TemporaryDirectory() as tmp:
-                files = render(unpack_package(tmp))
-    except MissingSource as e:
-        print("skipped: missing %s" % e)
-        return 77 if check else 1
-    if check:
-        return committed_files.check(OUT_DIR, files, "differs from the committed corpus",
-                                     "committed Japanese corpus matches its source", read_back=read_back)
-    committed_files.write(OUT_DIR, files, store=store)
-    print(files["SOURCES.md"])
-    return 0
+    return committed_files.run(sys.argv[1:], render, unpack_package, OUT_DIR, "differs from the committed corpus",
+                               "committed Japanese corpus matches its source", "SOURCES.md",
+                               commands=[("zstd", "Debian package zstd")], read_back=read_back, store=store)
 
 
 if __name__ == "__main__":
