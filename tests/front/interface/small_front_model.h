@@ -2,6 +2,7 @@
 // (你好, 世界, and the punctuation ，。), a CRF that gives every word "B0", and readings of 你好世界.
 #pragma once
 
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -29,14 +30,15 @@ inline std::string t2sBlock() {
     return w.str();
 }
 
-// A segmenter that cuts by its lexicon alone: one-wide embedding and GRU, the full tag set.
-inline std::string lexiconCwsBlock(std::vector<tts::tools::CwsLexiconWord> lexicon) {
+// A segmenter that cuts by its lexicon alone: one-wide embedding and GRU, the full tag set, `vocabRows`
+// embedding rows (each one byte of the block).
+inline std::string lexiconCwsBlock(std::vector<tts::tools::CwsLexiconWord> lexicon, uint32_t vocabRows = 3) {
     tts::tools::CwsBlock b;
     b.embeddingSize = 1;
     b.hidden = 1;
     b.classes = 66;
-    b.vocabRows = 3;
-    b.codes = {0, 0, 0};
+    b.vocabRows = vocabRows;
+    b.codes.assign(vocabRows, 0);
     b.scale = {1.f};
     b.offset = {0.f};
     b.outputWeights.assign(2 * 66, 0.f);

@@ -21,23 +21,7 @@ using tts::tools::ByteWriter;
 // The small model's segmenter with `rows` embedding rows of width 1: each row moves every later
 // byte by one.
 std::string segmenter(uint32_t rows) {
-    tts::tools::CwsBlock b;
-    b.embeddingSize = 1;
-    b.hidden = 1;
-    b.classes = 66;
-    b.vocabRows = rows;
-    b.codes.assign(rows, 0);
-    b.scale = {1.f};
-    b.offset = {0.f};
-    b.outputWeights.assign(2 * 66, 0.f);
-    b.outputBias.assign(66, 0.f);
-    b.forwardCell = tts::tools::GruCellFloats(1, 1).values;
-    b.backwardCell = b.forwardCell;
-    b.vocab = {{"_w", 2}, {"_n", 2}, {"_ns", 2}, {"_def", 2}};
-    b.lexicon = {{"你好", 0, 26}, {"世界", 0, 26}, {"，", 0, 60}, {"。", 0, 60}};
-    ByteWriter w;
-    EXPECT_TRUE(tts::tools::writeCwsBlock(w, b));
-    return w.str();
+    return small_model::lexiconCwsBlock({{"你好", 0, 26}, {"世界", 0, 26}, {"，", 0, 60}, {"。", 0, 60}}, rows);
 }
 
 // Offset of the vocabulary trie's byte count inside that segmenter block, from its format: length,
