@@ -6,6 +6,7 @@ again from what is kept (both unchanged unless a generator keeps a file in anoth
 """
 import os
 import shutil
+import subprocess
 import tempfile
 
 
@@ -55,10 +56,34 @@ class MissingSource(Exception):
     """A source a generator reads is not there; the text names it."""
 
 
-def run(argv, render, unpack, out_dir, differs, up_to_date, summary, commands=(), path_of=_same_name,
+def read_back_zst(name, data):
+    """A committed file's UTF-8 bytes when .zst files are kept compressed (a `read_back`)."""
+    if not name.endswith(".zst"):
+        return data
+    return subprocess.run(["zstd", "-q", "-d", "-c"], input=data, stdout=subprocess.PIPE, check=True).stdout
+
+
+def unpack_debs(tmp, packages):
+    """Downloads the Debian packages into tmp with apt-get and unpacks them into tmp/tree (returned)."""
+    if shutil.which("apt-get") is None or shutil.which("dpkg-deb") is None:
+        raise MissingSource("apt-get and dpkg-deb")
+    tree = os.path.join(tmp, "tree")
+    for pkg in packages:
+        r = subprocess.run(["apt-get", "download", pkg], cwd=tmp, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+        if r.returncode != 0:
+            raise MissingSource("Debian package " + pkg + " (apt-get download failed)")
+    for name in sorted(os.listdir(tmp)):
+        if name.endswith(".deb"):
+            subprocess.run(["dpkg-deb", "-x", os.path.join(tmp, name), tree], check=True)
+    return tree
+
+
+def run(argv, render, packages, out_dir, differs, up_to_date, summary, commands=(), path_of=_same_name,
         read_back=_unchanged, store=_unchanged):
     """The command line of a generator of committed files: `render(tree)` makes the files from an
-    unpacked source tree, given by --from DIR or else made by `unpack(tmp)` in a temporary folder; with
+    unpacked source tree, given by --from DIR or else the Debian `packages` unpacked in a temporary
+    folder; with
     --check they are compared with the committed copies, else written and the file named `summary`
     printed. `commands` are (program, what to install) pairs needed before anything runs. A missing
     source says "skipped: missing ..." and exits 77 under --check, else 1."""
@@ -72,7 +97,7 @@ def run(argv, render, unpack, out_dir, differs, up_to_date, summary, commands=()
             files = render(source)
         else:
             with tempfile.TemporaryDirectory() as tmp:
-                files = render(unpack(tmp))
+                files = render(unpack_debs(tmp, packages))
     except MissingSource as e:
         print("skipped: missing %s" % e)
         return 77 if checking else 1

@@ -21,8 +21,6 @@ Outputs (committed): tests/data/sentences/ja.txt, ko.txt, README.md, COPYING-MPL
 import html
 import os
 import re
-import shutil
-import subprocess
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
@@ -111,21 +109,6 @@ def evenly_spaced(items, count):
     return [items[(i * len(items)) // count] for i in range(count)]
 
 
-def unpack_packages(tmp):
-    if shutil.which("apt-get") is None or shutil.which("dpkg-deb") is None:
-        raise MissingSource("apt-get and dpkg-deb")
-    tree = os.path.join(tmp, "tree")
-    for pkg in PACKAGES.values():
-        r = subprocess.run(["apt-get", "download", pkg], cwd=tmp, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        if r.returncode != 0:
-            raise MissingSource("Debian package " + pkg + " (apt-get download failed)")
-    for name in sorted(os.listdir(tmp)):
-        if name.endswith(".deb"):
-            subprocess.run(["dpkg-deb", "-x", os.path.join(tmp, name), tree], check=True)
-    return tree
-
-
 def package_version(tree, lang):
     path = os.path.join(tree, "usr", "share", "doc", PACKAGES[lang], "changelog.Debian.gz")
     if not os.path.isfile(path):
@@ -178,7 +161,7 @@ white space collapsed, nothing else. The licence text is in COPYING-MPL-2.0.
 
 
 def main():
-    return committed_files.run(sys.argv[1:], render, unpack_packages, OUT_DIR, "differs from the committed corpus",
+    return committed_files.run(sys.argv[1:], render, PACKAGES.values(), OUT_DIR, "differs from the committed corpus",
                                "committed sentence corpus is up to date", "README.md")
 
 

@@ -274,36 +274,14 @@ def render(tree):
     })
 
 
-def unpack_packages(tmp):
-    if shutil.which("apt-get") is None or shutil.which("dpkg-deb") is None:
-        raise MissingSource("apt-get and dpkg-deb")
-    tree = os.path.join(tmp, "tree")
-    for pkg in PACKAGES:
-        r = subprocess.run(["apt-get", "download", pkg], cwd=tmp, stdout=subprocess.DEVNULL,
-                           stderr=subprocess.DEVNULL)
-        if r.returncode != 0:
-            raise MissingSource("Debian package " + pkg + " (apt-get download failed)")
-    for name in sorted(os.listdir(tmp)):
-        if name.endswith(".deb"):
-            subprocess.run(["dpkg-deb", "-x", os.path.join(tmp, name), tree], check=True)
-    return tree
-
-
-def read_back(name, data):
-    """A committed file's UTF-8 text bytes: .zst files are kept compressed."""
-    if not name.endswith(".zst"):
-        return data
-    return subprocess.run(["zstd", "-q", "-d", "-c"], input=data, stdout=subprocess.PIPE, check=True).stdout
-
-
 def store(name, data):
     return zstd_bytes(data.decode("utf-8")) if name.endswith(".zst") else data
 
 
 def main():
-    return committed_files.run(sys.argv[1:], render, unpack_packages, OUT_DIR, "differs from the committed files",
+    return committed_files.run(sys.argv[1:], render, PACKAGES, OUT_DIR, "differs from the committed files",
                                "committed corpus matches its sources", "SOURCES.md",
-                               commands=[("zstd", "Debian package zstd")], read_back=read_back, store=store)
+                               commands=[("zstd", "Debian package zstd")], read_back=committed_files.read_back_zst, store=store)
 
 
 if __name__ == "__main__":

@@ -27,7 +27,6 @@ COPYING-MPL-2.0. The corpus is training data: nothing of it is compiled into the
 import hashlib
 import os
 import re
-import shutil
 import subprocess
 import sys
 
@@ -137,20 +136,6 @@ def render(tree):
     }
 
 
-def unpack_package(tmp):
-    if shutil.which("apt-get") is None or shutil.which("dpkg-deb") is None:
-        raise MissingSource("apt-get and dpkg-deb")
-    r = subprocess.run(["apt-get", "download", PACKAGE], cwd=tmp, stdout=subprocess.DEVNULL,
-                       stderr=subprocess.DEVNULL)
-    if r.returncode != 0:
-        raise MissingSource("Debian package " + PACKAGE + " (apt-get download failed)")
-    tree = os.path.join(tmp, "tree")
-    for name in sorted(os.listdir(tmp)):
-        if name.endswith(".deb"):
-            subprocess.run(["dpkg-deb", "-x", os.path.join(tmp, name), tree], check=True)
-    return tree
-
-
 def store(name, data):
     """The bytes kept on disk: .zst files one zstd frame at level 19."""
     if not name.endswith(".zst"):
@@ -159,16 +144,10 @@ def store(name, data):
                           check=True).stdout
 
 
-def read_back(name, data):
-    if not name.endswith(".zst"):
-        return data
-    return subprocess.run(["zstd", "-q", "-d", "-c"], input=data, stdout=subprocess.PIPE, check=True).stdout
-
-
 def main():
-    return committed_files.run(sys.argv[1:], render, unpack_package, OUT_DIR, "differs from the committed corpus",
+    return committed_files.run(sys.argv[1:], render, [PACKAGE], OUT_DIR, "differs from the committed corpus",
                                "committed Japanese corpus matches its source", "SOURCES.md",
-                               commands=[("zstd", "Debian package zstd")], read_back=read_back, store=store)
+                               commands=[("zstd", "Debian package zstd")], read_back=committed_files.read_back_zst, store=store)
 
 
 if __name__ == "__main__":
