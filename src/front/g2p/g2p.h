@@ -11,6 +11,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,6 +20,7 @@
 #include "common/cursor.h"
 #include "front/g2p/maxent_model.h"
 #include "front/g2p/polyphone_rules.h"
+#include "front/g2p/reading_lists.h"
 #include "front/utils/core_types.h"
 #include "front/utils/darts_image.h"
 #include "front/utils/ssml_info.h"
@@ -91,8 +93,8 @@ public:
         readings();
         return wordDict_;
     }
-    const std::vector<std::vector<core_type::syllable>>& char_readings() const { return readings().chars; }
-    const std::vector<std::vector<core_type::syllable>>& word_readings() const { return readings().words; }
+    const ReadingLists& char_readings() const { return readings().chars; }
+    const ReadingLists& word_readings() const { return readings().words; }
     const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& polyphone_rules() const { return *rules_; }
     const std::map<std::string, MaxentModel>& maxent_models() const { return maxentModels_; }
 
@@ -106,24 +108,26 @@ private:
     bool classify(const MaxentModel& model, const Sentence& padded, const std::vector<std::string>& chars, int w,
                   int c, const std::vector<std::string>& wordPos, const std::vector<std::string>& inputPos,
                   core_type::syllable& out) const;
-    const std::vector<core_type::syllable>* charReading(const std::string& ch) const;
-    const std::vector<core_type::syllable>* wordReading(const std::string& text) const;
+    // The readings of a character (none for an unknown one or an empty list) and of a word (none for
+    // an unknown one; a known word's list may be empty).
+    std::optional<ReadingList> charReading(const std::string& ch) const;
+    std::optional<ReadingList> wordReading(const std::string& text) const;
     void makePhonemes(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
     void separateWords(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos) const;
 
-    // The reading lists, checked at load and built from their codes at load or, deferred, at their
+    // The reading lists, checked at load and indexed over their codes at load or, deferred, at their
     // first use (once, on any thread).
     struct Readings {
-        std::vector<std::vector<core_type::syllable>> chars;
-        std::vector<std::vector<core_type::syllable>> words;
+        ReadingLists chars;
+        ReadingLists words;
     };
     const Readings& readings() const;
 
     std::vector<std::string> inventory_;
-    // The checked code runs until they are built: in the retained image, or in codesCopy_.
-    mutable std::string_view charCodes_;
-    mutable std::string_view wordCodes_;
-    mutable tts::ByteBuffer codesCopy_;
+    // The checked code runs: in the retained image, or in codesCopy_.
+    std::string_view charCodes_;
+    std::string_view wordCodes_;
+    tts::ByteBuffer codesCopy_;
     mutable Readings readings_;
     mutable std::once_flag readingsOnce_;
     tts::DartsImage charDict_;

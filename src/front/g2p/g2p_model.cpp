@@ -44,28 +44,6 @@ std::string_view checkReadings(tts::Cursor& c) {
     return codes;
 }
 
-// The lists of a checked run of codes, each allocated once at its final size.
-std::vector<std::vector<core_type::syllable>> buildReadings(std::string_view codes) {
-    const size_t n = codes.size() / 2;
-    size_t lists = 0;
-    for (size_t i = 0; i < n; ++i)
-        if (tts::tableAt<int16_t>(codes, i) == -1) ++lists;
-    std::vector<std::vector<core_type::syllable>> out(lists);
-    size_t start = 0, list = 0;
-    for (size_t i = 0; i < n && list < lists; ++i) {
-        if (tts::tableAt<int16_t>(codes, i) != -1) continue;
-        std::vector<core_type::syllable>& current = out[list++];
-        current.resize(i - start);
-        for (size_t k = start; k < i; ++k) {
-            const int16_t code = tts::tableAt<int16_t>(codes, k);
-            current[k - start].pinyin = static_cast<uint16_t>(code / 6);
-            current[k - start].tone = static_cast<uint8_t>(code % 6 + 1);
-        }
-        start = i + 1;
-    }
-    return out;
-}
-
 }  // namespace
 
 g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
@@ -90,7 +68,7 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
         return;
     }
     if (!c.retained()) {
-        // The caller's bytes go away with the load: keep a copy of both runs until they are built.
+        // The caller's bytes go away with the load: the lists are read from a copy of both runs.
         if (!codesCopy_.allocate(charCodes_.size() + wordCodes_.size())) {
             c.fail();
             return;
@@ -146,11 +124,8 @@ const g2p_model::Readings& g2p_model::readings() const {
             image.markRetained();
             wordDict_.loadUnits(image, static_cast<uint32_t>(wordImage_.size()));  // checked at load
         }
-        readings_.chars = buildReadings(charCodes_);
-        readings_.words = buildReadings(wordCodes_);
-        charCodes_ = {};
-        wordCodes_ = {};
-        codesCopy_.reset();
+        readings_.chars = ReadingLists(charCodes_);
+        readings_.words = ReadingLists(wordCodes_);
     });
     return readings_;
 }
@@ -161,18 +136,20 @@ int g2p_model::pinyinIndex(const std::string& pinyin) const {
     return -1;
 }
 
-const std::vector<core_type::syllable>* g2p_model::charReading(const std::string& ch) const {
+std::optional<ReadingList> g2p_model::charReading(const std::string& ch) const {
     const int v = charDict_.exactMatchSearch(std::string_view(ch));
-    const auto& lists = readings().chars;
-    if (v < 0 || static_cast<size_t>(v) >= lists.size() || lists[static_cast<size_t>(v)].empty()) return nullptr;
-    return &lists[static_cast<size_t>(v)];
+    const ReadingLists& lists = readings().chars;
+    if (v < 0 || static_cast<size_t>(v) >= lists.size()) return std::nullopt;
+    const ReadingList list = lists[static_cast<size_t>(v)];
+    if (list.empty()) return std::nullopt;
+    return list;
 }
 
-const std::vector<core_type::syllable>* g2p_model::wordReading(const std::string& text) const {
-    const auto& lists = readings().words;
+std::optional<ReadingList> g2p_model::wordReading(const std::string& text) const {
+    const ReadingLists& lists = readings().words;
     const int v = wordDict_.exactMatchSearch(std::string_view(text));
-    if (v < 0 || static_cast<size_t>(v) >= lists.size()) return nullptr;
-    return &lists[static_cast<size_t>(v)];
+    if (v < 0 || static_cast<size_t>(v) >= lists.size()) return std::nullopt;
+    return lists[static_cast<size_t>(v)];
 }
 
 std::vector<std::string> utf8_chars(const std::string& text) {

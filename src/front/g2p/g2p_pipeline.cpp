@@ -161,7 +161,7 @@ void g2p_model::lookupSyllables(std::vector<Sentence>& sentences, const Sentence
 
             bool polyphonic = false;
             for (const std::string& ch : cs) {
-                const auto* r = charReading(ch);
+                const auto r = charReading(ch);
                 if (r && r->size() >= 2) {
                     polyphonic = true;
                     break;
@@ -170,17 +170,17 @@ void g2p_model::lookupSyllables(std::vector<Sentence>& sentences, const Sentence
             const int limit = std::min<int>(n, word.char_count);
             if (!polyphonic) {
                 for (int k = 0; k < limit; ++k)
-                    if (const auto* r = charReading(cs[static_cast<size_t>(k)])) word.syllables.push_back(r->front());
+                    if (const auto r = charReading(cs[static_cast<size_t>(k)])) word.syllables.push_back(r->front());
                 continue;
             }
-            if (const auto* r = wordReading(word.text)) {
-                word.syllables = *r;
+            if (const auto r = wordReading(word.text)) {
+                word.syllables = r->toVector();
                 continue;
             }
             int p = 0;
             while (p < n) {
                 // Longest dictionary word that starts here.
-                const std::vector<core_type::syllable>* found = nullptr;
+                std::optional<ReadingList> found;
                 int length = 0;
                 std::string rest;
                 for (int q = p; q < n; ++q) rest += cs[static_cast<size_t>(q)];
@@ -199,7 +199,7 @@ void g2p_model::lookupSyllables(std::vector<Sentence>& sentences, const Sentence
                     core_type::syllable s;
                     if (classify(model->second, padded, chars, here, hereBase + p + 2, wordPos, inputPos, s))
                         word.syllables.push_back(std::move(s));
-                } else if (const auto* r = charReading(ch)) {
+                } else if (const auto r = charReading(ch)) {
                     word.syllables.push_back(r->front());
                 }
                 ++p;

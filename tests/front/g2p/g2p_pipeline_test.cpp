@@ -119,7 +119,7 @@ TEST(G2pModel, ReadingCodesAndClassifierLengths) {
     ASSERT_EQ(m->char_readings().size(), 1u);
     EXPECT_EQ(spell([&] {
                   core_type::word x;
-                  x.syllables = m->char_readings()[0];
+                  x.syllables = m->char_readings()[0].toVector();
                   return x;
               }()),
               "a1 ba2");
