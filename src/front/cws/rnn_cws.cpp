@@ -122,13 +122,18 @@ bool cws_model::read(tts::Cursor& c) {
     if (!lexicon_trie_.load(c)) return false;
     const uint32_t N3 = c.u32();
     if (!c.ok() || static_cast<uint64_t>(N3) * 2 > c.remaining()) return false;
-    lexicon_entries_.resize(N3);
-    for (lexicon_entry& e : lexicon_entries_) {
-        e.length = c.u8();
-        e.tag = c.u8();
-        if (e.length < 1 || e.tag >= kPosTagCount) return false;
-    }
+    // (uint8 length, uint8 tag) per entry, read where they lie.
+    const std::string_view entries = c.bytes(static_cast<size_t>(N3) * 2);
     if (!c.ok()) return false;
+    lexicon_entries_.resize(N3);
+    bool entriesOk = true;
+    for (size_t i = 0; i < N3; ++i) {
+        lexicon_entry& e = lexicon_entries_[i];
+        e.length = static_cast<uint8_t>(entries[2 * i]);
+        e.tag = static_cast<uint8_t>(entries[2 * i + 1]);
+        entriesOk &= e.length >= 1 && e.tag < kPosTagCount;
+    }
+    if (!entriesOk) return false;
     if (vocab_trie_.maxValue() >= static_cast<int64_t>(V)) return false;
     if (lexicon_trie_.maxValue() >= static_cast<int64_t>(N3)) return false;
     vocab_rows_ = V;

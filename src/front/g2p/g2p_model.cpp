@@ -33,13 +33,14 @@ std::string_view checkReadings(tts::Cursor& c) {
         return {};
     }
     const std::string_view codes = c.bytes(static_cast<size_t>(count) * 2);
-    tts::Cursor each(codes);
-    for (int32_t i = 0; i < count; ++i) {
-        const int16_t code = each.i16();
-        if (code != -1 && (code < 0 || code > kMaxReadingCode)) {
-            c.fail();
-            return {};
-        }
+    bool inRange = true;
+    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+        const int16_t code = tts::tableAt<int16_t>(codes, i);
+        inRange &= code == -1 || (code >= 0 && code <= kMaxReadingCode);
+    }
+    if (!inRange) {
+        c.fail();
+        return {};
     }
     return codes;
 }

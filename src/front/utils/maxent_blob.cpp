@@ -30,15 +30,27 @@ bool walkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format,
         return false;
     }
     visit.featureCount(static_cast<size_t>(F));
-    for (int64_t i = 0; i < F; ++i) {
-        const int t = c.i8();
-        const int n = c.i8();
-        const std::string_view value = c.bytes(n < 0 ? 0 : static_cast<size_t>(n));
-        if (!c.ok() || t < 0 || static_cast<size_t>(t) >= featureNameCount || n < 0) {
-            c.fail();
-            return false;
+    {
+        // Stepped through where the entries lie: (int8 template, int8 n, n bytes of value) each.
+        const char* const start = c.here();
+        const size_t size = c.remaining();
+        size_t at = 0;
+        for (int64_t i = 0; i < F; ++i) {
+            if (size - at < 2) {
+                c.fail();
+                return false;
+            }
+            const int t = static_cast<int8_t>(start[at]);
+            const int n = static_cast<int8_t>(start[at + 1]);
+            at += 2;
+            if (t < 0 || static_cast<size_t>(t) >= featureNameCount || n < 0 || static_cast<size_t>(n) > size - at) {
+                c.fail();
+                return false;
+            }
+            visit.feature(static_cast<size_t>(t), std::string_view(start + at, static_cast<size_t>(n)));
+            at += static_cast<size_t>(n);
         }
-        visit.feature(static_cast<size_t>(t), value);
+        c.skip(at);
     }
     const int64_t C = std::max<int64_t>(0, readCount(c, width));
     if (!c.ok() || static_cast<uint64_t>(C) > c.remaining() / 8) {
@@ -54,17 +66,35 @@ bool walkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format,
         classes.emplace_back(c.bytes(static_cast<size_t>(m)));
     }
     size_t pairs = 0;
-    for (int64_t i = 0; i < F; ++i) {
-        const int k = c.i8();
-        for (int j = 0; j < k; ++j) {
-            const int idx = c.i8();
-            if (!c.ok() || idx < 0 || static_cast<size_t>(idx) >= earlier + classes.size()) {
+    {
+        // Per feature an int8 count k (none when not positive), then k int8 class indexes.
+        const char* const start = c.here();
+        const size_t size = c.remaining();
+        const size_t labels = earlier + classes.size();
+        size_t at = 0;
+        for (int64_t i = 0; i < F; ++i) {
+            if (at == size) {
                 c.fail();
                 return false;
             }
-            visit.pair(static_cast<size_t>(i), static_cast<size_t>(idx), earlier);
-            ++pairs;
+            const int k = static_cast<int8_t>(start[at++]);
+            if (k <= 0) continue;
+            if (static_cast<size_t>(k) > size - at) {
+                c.fail();
+                return false;
+            }
+            for (int j = 0; j < k; ++j) {
+                const int idx = static_cast<int8_t>(start[at + static_cast<size_t>(j)]);
+                if (idx < 0 || static_cast<size_t>(idx) >= labels) {
+                    c.fail();
+                    return false;
+                }
+                visit.pair(static_cast<size_t>(i), static_cast<size_t>(idx), earlier);
+            }
+            at += static_cast<size_t>(k);
+            pairs += static_cast<size_t>(k);
         }
+        c.skip(at);
     }
     c.u64();  // the number of weights: one is read per pair instead
     if (!c.ok() || pairs > c.remaining() / 4) {
