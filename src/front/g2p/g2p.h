@@ -43,8 +43,9 @@ public:
     // A block that is cut short or holds reading codes, counts or lengths out of range fails the
     // cursor and leaves ok() false. A classifier blob that fails its checks is left out (its
     // character then takes its first reading) and reading goes on behind it.
-    // deferReadings: the reading lists are checked now and built at their first use (for a voice that
-    // may never pronounce Mandarin); otherwise they are built here.
+    // deferReadings: the reading lists are checked now and built at their first use, and the polyphone
+    // rules parsed at theirs (for a voice that may never pronounce Mandarin); otherwise both are built
+    // here.
     g2p_model(tts::Cursor& cursor, const char* version, bool deferReadings = false);
     ~g2p_model();
     g2p_model(const g2p_model&) = delete;
@@ -95,7 +96,7 @@ public:
     }
     const ReadingLists& char_readings() const { return readings().chars; }
     const ReadingLists& word_readings() const { return readings().words; }
-    const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& polyphone_rules() const { return *rules_; }
+    const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& polyphone_rules() const { return rules(); }
     const std::map<std::string, MaxentModel>& maxent_models() const { return maxentModels_; }
 
     // Index of a toneless pinyin in the inventory, -1 when it is not there.
@@ -135,6 +136,11 @@ private:
     // reading lists from wordImage_.
     mutable tts::DartsImage wordDict_;
     std::string_view wordImage_;
+    // The polyphone rules, parsed from ruleText_ at load or, deferred, at their first use (once, on
+    // any thread).
+    const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& rules() const;
+    mutable std::string ruleText_;
+    mutable std::once_flag rulesOnce_;
     std::unique_ptr<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules> rules_;
     std::map<std::string, MaxentModel> maxentModels_;
     bool ok_ = false;

@@ -88,9 +88,8 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
     } else {
         ruleText = builtin_polyphone_rules();
     }
-    const std::wstring wide = vyn::str::mbstowcs(ruleText, vyn::str::eUTF8);
-    vyn::cmn::inputcharstream<wchar_t> stream(wide);
-    rules_->initialize(stream, inventory_);
+    // Only Mandarin words take the polyphone rules: a deferring voice parses them at their first use.
+    ruleText_ = std::move(ruleText);
 
     if (full) {
         const int32_t count = c.i32();
@@ -112,8 +111,21 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
         }
         if (!c.ok()) return;
     }
-    if (!deferReadings) readings();
+    if (!deferReadings) {
+        readings();
+        rules();
+    }
     ok_ = true;
+}
+
+const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& g2p_model::rules() const {
+    std::call_once(rulesOnce_, [this] {
+        const std::wstring wide = vyn::str::mbstowcs(ruleText_, vyn::str::eUTF8);
+        vyn::cmn::inputcharstream<wchar_t> stream(wide);
+        rules_->initialize(stream, inventory_);
+        std::string().swap(ruleText_);
+    });
+    return *rules_;
 }
 
 g2p_model::~g2p_model() = default;

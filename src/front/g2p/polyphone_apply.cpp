@@ -22,8 +22,8 @@ const std::vector<core_type::syllable>* decide(const std::vector<TPolyphoneRule>
 }  // namespace
 
 void g2p_model::process_polyphone(Sentence& sentence) const {
-    const auto& wordRules = rules_->wordRules();
-    const auto& charRules = rules_->charRules();
+    const auto& wordRules = rules().wordRules();
+    const auto& charRules = rules().charRules();
     for (size_t i = 0; i < sentence.size(); ++i) {
         core_type::word& word = sentence[i];
         if (word.pos == "i" || word.pos == "j" || word.pos == "nr" || word.pron_fixed) continue;

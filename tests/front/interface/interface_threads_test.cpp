@@ -126,17 +126,20 @@ TEST(TextAnalyzerThreads, DeferredTablesBuiltOnceWhenThreadsMeetTheirFirstUse) {
     const size_t wantWords = eager.g2p->word_readings().size();
     ASSERT_FALSE(wantText.empty());
     ASSERT_GT(wantWords, 0u);
+    ASSERT_GT(eager.g2p->polyphone_rules().wordRules().size() + eager.g2p->polyphone_rules().charRules().size(), 0u);
 
     Models deferred = load(true);
     constexpr int kThreads = 8;
     std::atomic<int> waiting{kThreads};
     std::vector<std::string> texts(kThreads);
-    std::vector<size_t> words(kThreads), chars(kThreads);
+    std::vector<size_t> words(kThreads), chars(kThreads), rules(kThreads);
     std::vector<std::thread> threads;
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back([&, t] {
             waiting.fetch_sub(1);
             while (waiting.load() > 0) std::this_thread::yield();
+            const auto& polyphone = deferred.g2p->polyphone_rules();
+            rules[t] = polyphone.wordRules().size() + polyphone.charRules().size();
             if (t % 2) {
                 words[t] = deferred.g2p->word_readings().size();
                 chars[t] = deferred.g2p->char_readings().size();
@@ -153,6 +156,9 @@ TEST(TextAnalyzerThreads, DeferredTablesBuiltOnceWhenThreadsMeetTheirFirstUse) {
         EXPECT_EQ(texts[t], wantText) << t;
         EXPECT_EQ(words[t], wantWords) << t;
         EXPECT_EQ(chars[t], eager.g2p->char_readings().size()) << t;
+        EXPECT_EQ(rules[t], eager.g2p->polyphone_rules().wordRules().size() +
+                                eager.g2p->polyphone_rules().charRules().size())
+            << t;
     }
 }
 
