@@ -1,6 +1,7 @@
 #include "inference/question_sets.h"
 
 #include <cstring>
+#include <utility>
 
 namespace inference {
 
@@ -21,9 +22,11 @@ namespace {
 
 template <class Set>
 int copySet(Questions& q) {
-    const Set set;
+    // The holder is a temporary: its strings are moved, not copied.
+    Set set;
     q.count = Set::kCount;
-    for (int k = 0; k < Set::kCount; ++k) q.questionStrings[static_cast<size_t>(k)] = set.questions[static_cast<size_t>(k)];
+    for (int k = 0; k < Set::kCount; ++k)
+        q.questionStrings[static_cast<size_t>(k)] = std::move(set.questions[static_cast<size_t>(k)]);
     return Set::kCount;
 }
 

@@ -1,8 +1,7 @@
 #include "inference/questions.h"
 
+#include <algorithm>
 #include <cstring>
-#include <deque>
-#include <unordered_map>
 
 #include "common/log.h"
 
@@ -15,6 +14,51 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 // Character i of a NUL-terminated text of length n: its end reads as NUL.
 char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
+
+// The position of each distinct pattern text among the texts met so far: an open-addressing table of
+// positions into `texts`, grown to stay at most half full.
+class PatternIndex {
+public:
+    explicit PatternIndex(size_t expected) { slots_.assign(tableSize(expected), -1); }
+
+    // The position of text in texts, or texts.size() when it is new (then recorded at that position;
+    // the caller appends it).
+    int find(std::string_view text, const std::vector<std::string_view>& texts) {
+        if (2 * (texts.size() + 1) > slots_.size()) grow(texts);
+        const size_t mask = slots_.size() - 1;
+        for (size_t i = hash(text) & mask;; i = (i + 1) & mask) {
+            const int32_t at = slots_[i];
+            if (at < 0) {
+                slots_[i] = static_cast<int32_t>(texts.size());
+                return static_cast<int>(texts.size());
+            }
+            if (texts[static_cast<size_t>(at)] == text) return at;
+        }
+    }
+
+private:
+    std::vector<int32_t> slots_;
+
+    static size_t tableSize(size_t expected) {
+        size_t n = 16;
+        while (n < 2 * expected) n *= 2;
+        return n;
+    }
+    static size_t hash(std::string_view text) {
+        uint64_t h = 1469598103934665603ull;  // 64-bit FNV-1a
+        for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
+        return static_cast<size_t>(h ^ (h >> 29));
+    }
+    void grow(const std::vector<std::string_view>& texts) {
+        slots_.assign(2 * slots_.size(), -1);
+        const size_t mask = slots_.size() - 1;
+        for (size_t k = 0; k < texts.size(); ++k) {
+            size_t i = hash(texts[k]) & mask;
+            while (slots_[i] >= 0) i = (i + 1) & mask;
+            slots_[i] = static_cast<int32_t>(k);
+        }
+    }
+};
 
 }  // namespace
 
@@ -48,18 +92,24 @@ bool Questions::init() {
     }
     // Pattern positions and running totals are kept wide until the whole set is known to fit the
     // 16-bit tables; nothing is stored that would have to wrap.
-    std::unordered_map<std::string_view, int> position;
+    // The map's keys view the question strings themselves, which stay unchanged while this runs.
+    size_t commas = 0;
+    for (int k = 0; k < count; ++k)
+        for (char c : questionStrings[static_cast<size_t>(k)]) commas += c == ',';
+    const size_t expected = commas + static_cast<size_t>(count);
+    PatternIndex position(static_cast<size_t>(count));
+    std::vector<std::string_view> texts;
+    texts.reserve(static_cast<size_t>(count));
     std::vector<int> indices;
-    std::vector<int> offsets{0};
-    std::deque<std::string> texts;  // stable storage behind the map's keys
+    indices.reserve(expected);
+    std::vector<int> offsets;
+    offsets.reserve(static_cast<size_t>(count) + 1);
+    offsets.push_back(0);
     for (int k = 0; k < count; ++k) {
         scanQuestion(questionStrings[static_cast<size_t>(k)], [&](std::string_view text) {
-            auto found = position.find(text);
-            if (found == position.end()) {
-                texts.emplace_back(text);
-                found = position.emplace(texts.back(), static_cast<int>(texts.size()) - 1).first;
-            }
-            indices.push_back(found->second);
+            const int found = position.find(text, texts);
+            if (found == static_cast<int>(texts.size())) texts.push_back(text);
+            indices.push_back(found);
         });
         offsets.push_back(static_cast<int>(indices.size()));
     }
@@ -83,6 +133,20 @@ void Questions::buildAutomaton() {
 
     // Trie of the patterns; -1 marks a missing edge until the failure links fill it.
     const size_t width = static_cast<size_t>(classes_);
+    // One state per distinct prefix of a pattern, the root for the empty one: counted over the sorted
+    // patterns, where each adds what it does not share with the one before it.
+    std::vector<std::string_view> sorted(patterns.begin(), patterns.end());
+    std::sort(sorted.begin(), sorted.end());
+    size_t states = 1;
+    for (size_t i = 0; i < sorted.size(); ++i) {
+        size_t shared = 0;
+        if (i > 0)
+            while (shared < sorted[i].size() && shared < sorted[i - 1].size() && sorted[i][shared] == sorted[i - 1][shared])
+                ++shared;
+        states += sorted[i].size() - shared;
+    }
+    next_.reserve(states * width);
+    terminal_.reserve(states);
     next_.assign(width, -1);
     terminal_.assign(1, -1);
     anchor_.assign(patterns.size(), kFree);
@@ -111,7 +175,7 @@ void Questions::buildAutomaton() {
     }
 
     // Breadth first: failure links, completed transitions, and the output chain of every state.
-    const size_t states = terminal_.size();
+    states = terminal_.size();
     std::vector<int32_t> fail(states, 0);
     outLink_.assign(states, -1);
     std::vector<int32_t> queue;

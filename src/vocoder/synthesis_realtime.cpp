@@ -10,12 +10,22 @@
 #include "front/utils/myblas.h"
 #include "vocoder/vocoder_tables.h"
 
-WorldSynthesizer::WorldSynthesizer() {
-    for (int i = 0; i < 4; ++i) {
-        auto f = std::make_unique<voc::RealFft>(128 << i);
-        if (f->valid()) fft[i] = std::move(f);
+namespace {
+
+// Slot of fft[] for a transform of n points; -1 for a size the synthesizer has no transform for.
+int transformSlot(int n) {
+    switch (n) {
+        case 128: return 0;
+        case 256: return 1;
+        case 512: return 2;
+        case 1024: return 3;
+        default: return -1;
     }
 }
+
+}  // namespace
+
+WorldSynthesizer::WorldSynthesizer() = default;
 
 WorldSynthesizer::~WorldSynthesizer() = default;
 
@@ -33,6 +43,12 @@ void InitializeSynthesizer(int fs, float frame_period_ms, int fft_size, int buff
     synth->time_buffer.assign(n, 0.0f);
     synth->spectrum_buffer.assign(n, 0.0f);
     synth->pulse_spectrum.assign(n, 0.0f);
+    // Only the transform of this size is planned (a plan's tables cost more than the arrays above).
+    const int slot = transformSlot(fft_size);
+    if (slot >= 0 && !synth->fft[slot]) {
+        auto f = std::make_unique<voc::RealFft>(fft_size);
+        if (f->valid()) synth->fft[slot] = std::move(f);
+    }
     RefreshSynthesizer(synth);
 }
 
@@ -49,13 +65,8 @@ void DestroySynthesizer(WorldSynthesizer* synth) {
 namespace {
 
 voc::RealFft* transformFor(WorldSynthesizer* s) {
-    switch (s->fft_size) {
-        case 128: return s->fft[0].get();
-        case 256: return s->fft[1].get();
-        case 512: return s->fft[2].get();
-        case 1024: return s->fft[3].get();
-        default: return nullptr;
-    }
+    const int slot = transformSlot(s->fft_size);
+    return slot < 0 ? nullptr : s->fft[slot].get();
 }
 
 bool ready(WorldSynthesizer* s) {

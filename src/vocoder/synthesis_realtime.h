@@ -12,7 +12,7 @@
 
 class WorldSynthesizer {
 public:
-    // Builds the four transforms (128, 256, 512, 1024 points); InitializeSynthesizer does the rest.
+    // Empty: InitializeSynthesizer sizes the arrays and plans the transform of its size.
     WorldSynthesizer();
     ~WorldSynthesizer();
     WorldSynthesizer(const WorldSynthesizer&) = delete;
@@ -31,11 +31,13 @@ public:
     std::vector<float> spectrum_buffer;   // forward output, inverse input
     std::vector<float> pulse_spectrum;    // packed spectrum of the current pulse
 
-    // Transforms of 128, 256, 512 and 1024 points; null for a size the FFT could not plan.
+    // Transforms of 128, 256, 512 and 1024 points; only the one of fft_size is planned (by
+    // InitializeSynthesizer), the others stay null, as does a size the FFT could not plan.
     std::unique_ptr<voc::RealFft> fft[4];
 };
 
-// Stores the settings (frame period given in ms) and allocates the work arrays for fft_size points.
+// Stores the settings (frame period given in ms), allocates the work arrays for fft_size points and
+// plans the transform of fft_size points when it is one of the four and not yet planned.
 void InitializeSynthesizer(int fs, float frame_period_ms, int fft_size, int buffer_size, int number_of_pointers,
                            WorldSynthesizer* synth);
 // Nothing the per-pulse synthesis reads depends on earlier pulses; kept for the calling order.

@@ -50,17 +50,23 @@ bool PackedI8::pack(const int8_t* src, int n, int cols, long colStride, bool wid
     paddedN_ = static_cast<int>(pn);
     panels_ = static_cast<int>(panels);
     wide_ = wide;
+    // Column j's codes go chunk by chunk to its slot of each chunk row of its panel: kC codes a chunk,
+    // or kC / 2 codes widened to 16 bits in the wide form; the padding stays zero.
+    const size_t perChunk = wide ? kC / 2 : kC;
+    const size_t chunkRow = static_cast<size_t>(kP) * kC;
+    const size_t count = static_cast<size_t>(n);
     for (int j = 0; j < cols; ++j) {
         const int8_t* col = src + static_cast<long>(j) * colStride;
-        const int p = j / kP, q = j % kP;
-        int8_t* dst = base_ + static_cast<size_t>(p) * panelBytes() + static_cast<size_t>(q) * kC;
-        for (int i = 0; i < n; ++i) {
-            if (col[i] == -128) noMin_ = false;
+        if (noMin_ && std::memchr(col, 0x80, count)) noMin_ = false;
+        int8_t* dst = base_ + static_cast<size_t>(j / kP) * panelBytes() + static_cast<size_t>(j % kP) * kC;
+        for (size_t i = 0; i < count; i += perChunk, dst += chunkRow) {
+            const size_t m = count - i < perChunk ? count - i : perChunk;
             if (wide) {
-                const int16_t v = col[i];
-                std::memcpy(dst + static_cast<size_t>(i / 16) * kP * kC + 2 * (i % 16), &v, 2);
+                int16_t codes[kC / 2];
+                for (size_t k = 0; k < m; ++k) codes[k] = col[i + k];
+                std::memcpy(dst, codes, 2 * m);
             } else {
-                dst[static_cast<size_t>(i / kC) * kP * kC + i % kC] = col[i];
+                std::memcpy(dst, col + i, m);
             }
         }
     }
