@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "inference/compressed_block.h"
 #include "inference/cpu-layers/ElementwiseLayers.h"
 #include "inference/cpu-layers/FullyConnectedLayer.h"
 #include "inference/cpu-layers/LstmSVDLayer.h"
@@ -75,6 +76,41 @@ TEST(NetworkBuffer, CompressedFullyConnectedExampleIs81BytesAndDecodes) {
     EXPECT_EQ(std::vector<float>(wt, wt + 8), (std::vector<float>{0.5f, 1.5f, 1, 2, 1, 1, -1, 1}));
     EXPECT_EQ(std::vector<float>(net.layers[0]->bias.data, net.layers[0]->bias.data + 2),
               (std::vector<float>{0.5f, 1.5f}));
+}
+
+// Row widths on both sides of the 8 codes a vector step decodes, codes with the high bit set, a block
+// that ends exactly at the buffer's end and one that lacks a byte.
+TEST(NetworkBuffer, CompressedBlocksDecodeEveryCodeAtEveryRowWidth) {
+    for (int cols : {1, 7, 8, 9, 16, 17, 31}) {
+        SCOPED_TRACE(testing::Message() << "cols " << cols);
+        const int rows = 3;
+        const std::vector<float> mins = {-1.5f, 0.25f, 3.0f}, steps = {1.0f / 64, -0.003f, 2.5e-5f};
+        std::vector<uint16_t> codes(static_cast<size_t>(rows) * cols);
+        for (size_t i = 0; i < codes.size(); ++i) codes[i] = static_cast<uint16_t>(i * 40503u + (i % 3 ? 0 : 65535u));
+        ByteWriter w;
+        w.array(mins).array(steps).array(codes);
+        const std::vector<char>& bytes = w.data();
+
+        std::vector<float> out(codes.size() + 1, 99.0f), gotMins, gotSteps;
+        tts::Cursor c(bytes.data(), bytes.size());
+        ASSERT_TRUE(readCompressData(c, out.data(), rows, cols, 0, &gotMins, &gotSteps));
+        EXPECT_TRUE(c.atEnd());
+        EXPECT_EQ(gotMins, mins);
+        EXPECT_EQ(gotSteps, steps);
+        for (int r = 0; r < rows; ++r)
+            for (int j = 0; j < cols; ++j) {
+                const size_t k = static_cast<size_t>(r) * cols + j;
+                const float product = steps[r] * static_cast<float>(codes[k]);
+                EXPECT_EQ(out[k], mins[r] + product) << "row " << r << " col " << j;
+            }
+        EXPECT_EQ(out.back(), 99.0f);
+
+        std::vector<float> untouched(codes.size(), 7.0f);
+        tts::Cursor shortCursor(bytes.data(), bytes.size() - 1);
+        EXPECT_FALSE(readCompressData(shortCursor, untouched.data(), rows, cols, 0, nullptr, nullptr));
+        EXPECT_TRUE(shortCursor.failed());
+        EXPECT_EQ(untouched, std::vector<float>(codes.size(), 7.0f));
+    }
 }
 
 TEST(NetworkBuffer, AnyNonZeroFlagReadsCompressedBlocks) {
