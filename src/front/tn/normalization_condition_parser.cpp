@@ -248,7 +248,8 @@ ConditionPtr CNormalizationRuleParser::parseMatchRegexp() {
         return nullptr;
     }
     if (!checkChar(L')', "MatchRegexp")) return nullptr;
-    return std::make_unique<CNormalizationConditionMatchRegexp>(from, to, std::move(text));
+    const CompiledPatterns::Pattern& compiled = patterns_.get(text);
+    return std::make_unique<CNormalizationConditionMatchRegexp>(from, to, std::move(text), compiled);
 }
 
 ConditionPtr CNormalizationRuleParser::parseSimpleCond(const std::wstring& verb) {

@@ -111,15 +111,23 @@ bool CNormalizationConditionWordEndWith::evaluate(const std::vector<CTextPiece>&
 }
 
 CNormalizationConditionMatchRegexp::CNormalizationConditionMatchRegexp(int from, int to, std::wstring pattern)
-    : from(from), to(to), pattern(std::move(pattern)), compiled(this->pattern.c_str()) {}
+    : CNormalizationConditionMatchRegexp(from, to, std::move(pattern), nullptr) {}
+
+CNormalizationConditionMatchRegexp::CNormalizationConditionMatchRegexp(
+    int from, int to, std::wstring pattern, std::shared_ptr<const vyn::RegExp::regexp> compiled)
+    : from(from),
+      to(to),
+      pattern(std::move(pattern)),
+      compiled(compiled ? std::move(compiled) : std::make_shared<const vyn::RegExp::regexp>(this->pattern.c_str())) {}
 
 bool CNormalizationConditionMatchRegexp::evaluate(const std::vector<CTextPiece>& pieces, int piece, int) const {
-    if (!compiled.compiled()) return false;
+    const vyn::RegExp::regexp& re = *compiled;
+    if (!re.compiled()) return false;
     int64_t first, last;
     presentOffsets(pieces, piece, from, to, first, last);
     for (int64_t offset = first; offset <= last; ++offset) {
         const CTextPiece* t = target(pieces, piece, offset);
-        if (t && compiled.match(t->text.c_str())) return true;
+        if (t && re.match(t->text.c_str())) return true;
     }
     return false;
 }

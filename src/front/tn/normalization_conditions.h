@@ -117,12 +117,16 @@ public:
 class CNormalizationConditionMatchRegexp final : public CNormalizationCondition {
 public:
     CNormalizationConditionMatchRegexp(int from, int to, std::wstring pattern);
+    // With the pattern already compiled (possibly shared with other conditions); a null one is
+    // compiled here.
+    CNormalizationConditionMatchRegexp(int from, int to, std::wstring pattern,
+                                       std::shared_ptr<const vyn::RegExp::regexp> compiled);
     bool evaluate(const std::vector<CTextPiece>& pieces, int piece, int character) const override;
 
     const int from;
     const int to;
     const std::wstring pattern;
-    const vyn::RegExp::regexp compiled;
+    const std::shared_ptr<const vyn::RegExp::regexp> compiled;  // never null
 };
 
 }  // namespace vyn::tts::Putonghua::NNormalization

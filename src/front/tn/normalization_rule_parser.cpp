@@ -178,7 +178,7 @@ int CNormalizationRuleParser::parseFile(std::wistream& in, InterpretRuleMap& int
                 interpretRules.emplace(name, std::move(rules));
             } else {
                 TNormalizationRuleWithName section;
-                section.wholeMatch = std::make_shared<const vyn::RegExp::regexp>((L"^" + pattern + L"$").c_str());
+                section.wholeMatch = patterns_.get(L"^" + pattern + L"$");
                 section.pattern = std::move(pattern);
                 section.rules = std::move(rules);
                 formatRules[name].push_back(std::move(section));

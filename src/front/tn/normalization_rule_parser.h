@@ -10,6 +10,7 @@
 #include <istream>
 #include <string>
 
+#include "front/tn/compiled_patterns.h"
 #include "front/tn/normalization_rules.h"
 #include "front/tn/pattern_expansion.h"
 
@@ -75,6 +76,9 @@ private:
     bool readRange(int& from, int& to, const char* orderMessage);
 
     int depth_ = 0;
+    // Patterns of this parse by their text: conditions and sections that spell a pattern alike share
+    // its compiled form.
+    CompiledPatterns patterns_;
 };
 
 }  // namespace vyn::tts::Putonghua::NNormalization

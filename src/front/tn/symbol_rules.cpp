@@ -47,13 +47,13 @@ std::vector<std::wstring> splitFormats(const std::wstring& list, size_t count) {
 }
 
 TSymbolDetectRule makeRule(const NamedPatterns& named, const std::wstring& definition, std::wstring type,
-                           const std::wstring& formatList) {
+                           const std::wstring& formatList, CompiledPatterns& compiled) {
     TSymbolDetectRule rule;
     const auto it = named.find(definition);
     if (it != named.end()) {
         rule.count = it->second.size();
         rule.patterns.reserve(rule.count + 1);
-        for (const std::wstring& p : it->second) rule.patterns.push_back(std::make_shared<const vyn::RegExp::regexp>(p.c_str()));
+        for (const std::wstring& p : it->second) rule.patterns.push_back(compiled.get(p));
     }
     rule.patterns.push_back(std::make_shared<const vyn::RegExp::regexp>());
     rule.type = std::move(type);
@@ -67,8 +67,9 @@ CSymbolDetectRules::~CSymbolDetectRules() { clear(); }
 
 bool CSymbolDetectRules::initialize(std::wistream& in) {
     clear();
-    const bool ok = parse(in, named_, blocks_);
-    compileNamed();
+    CompiledPatterns compiled;
+    const bool ok = parse(in, named_, blocks_, compiled);
+    compileNamed(compiled);
     return ok;
 }
 
@@ -84,12 +85,12 @@ bool CSymbolDetectRules::clear() {
     return true;
 }
 
-void CSymbolDetectRules::compileNamed() {
+void CSymbolDetectRules::compileNamed(CompiledPatterns& compiled) {
     for (const auto& [name, patterns] : named_) {
         if (compiledNamed_.count(name)) continue;
-        std::vector<vyn::cmn::CRegexp>& compiled = compiledNamed_[name];
-        compiled.reserve(patterns.size());
-        for (const std::wstring& p : patterns) compiled.emplace_back(p.c_str());
+        std::vector<CompiledPatterns::Pattern>& out = compiledNamed_[name];
+        out.reserve(patterns.size());
+        for (const std::wstring& p : patterns) out.push_back(compiled.get(p));
     }
 }
 
@@ -103,13 +104,16 @@ const vyn::cmn::CRegexp& CSymbolDetectRules::getRegexp(const std::wstring& name,
     static const vyn::cmn::CRegexp notCompiled;
     const auto it = compiledNamed_.find(name);
     if (it == compiledNamed_.end() || index >= it->second.size()) return notCompiled;
-    return it->second[index];
+    return *it->second[index];
 }
 
 std::vector<vyn::cmn::CRegexp> CSymbolDetectRules::getRegexps(const std::wstring& name) const {
     const auto it = compiledNamed_.find(name);
     if (it == compiledNamed_.end()) return {};
-    return it->second;
+    std::vector<vyn::cmn::CRegexp> out;
+    out.reserve(it->second.size());
+    for (const CompiledPatterns::Pattern& p : it->second) out.push_back(*p);
+    return out;
 }
 
 std::wstring CSymbolDetectRules::getRealRegexp(const std::wstring& text, const NamedPatterns& named) {
@@ -117,6 +121,12 @@ std::wstring CSymbolDetectRules::getRealRegexp(const std::wstring& text, const N
 }
 
 bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBlocks& blocks) {
+    CompiledPatterns compiled;
+    return parse(in, named, blocks, compiled);
+}
+
+bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBlocks& blocks,
+                               CompiledPatterns& compiled) {
     const vyn::RegExp::regexp definitionLine(L"^([^ \t]+)[ \t]+\"(.+)\"$");
     const vyn::RegExp::regexp continuationLine(L"^\"(.+)\"$");
     const vyn::RegExp::regexp blockStartLine(L"^([^ \t]+)[ \t]*{$");
@@ -156,7 +166,7 @@ bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBloc
             state = kBlockStart;
         } else if (entryLine.match(line.c_str(), &m)) {
             pendingRules.push_back(makeRule(named, group(line, m, 1), stripQuotes(group(line, m, 2)),
-                                            stripQuotes(group(line, m, 3))));
+                                            stripQuotes(group(line, m, 3)), compiled));
             state = kEntry;
         } else if (inBlock && line[0] == L'}') {
             storeBlock();

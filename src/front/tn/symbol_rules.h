@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "front/tn/compiled_patterns.h"
 #include "front/tn/engine/cmn/regexp.h"
 #include "front/tn/pattern_expansion.h"
 
@@ -63,12 +64,14 @@ public:
     static bool parse(std::wistream& in, NamedPatterns& named, RuleBlocks& blocks);
 
 private:
-    void compileNamed();
+    // parse, with the entries' patterns taken from (and added to) compiled.
+    static bool parse(std::wistream& in, NamedPatterns& named, RuleBlocks& blocks, CompiledPatterns& compiled);
+    void compileNamed(CompiledPatterns& compiled);
 
     RuleBlocks blocks_;
     NamedPatterns named_;
-    // The named patterns compiled, by name and index.
-    std::map<std::wstring, std::vector<vyn::cmn::CRegexp>> compiledNamed_;
+    // The named patterns compiled, by name and index (shared with the entries that use them).
+    std::map<std::wstring, std::vector<CompiledPatterns::Pattern>> compiledNamed_;
 };
 
 }  // namespace vyn::tts::Putonghua::NSymbol

@@ -32,12 +32,12 @@ void charset_index::build(const wchar_t* code, int length) {
             // Ranges are written in ascending order, so one pass collects runs of consecutive
             // characters; the runs are then sorted and merged.
             runs.clear();
-            for (size_t i = 0; i < n; ++i) {
-                const auto v = static_cast<int32_t>(text[i]);
-                if (!runs.empty() && static_cast<int64_t>(v) == static_cast<int64_t>(runs.back().hi) + 1)
-                    runs.back().hi = v;
-                else
-                    runs.push_back({v, v});
+            for (size_t i = 0; i < n;) {
+                const auto lo = static_cast<int64_t>(static_cast<int32_t>(text[i]));
+                size_t j = i + 1;
+                while (j < n && static_cast<int64_t>(static_cast<int32_t>(text[j])) == lo + static_cast<int64_t>(j - i)) ++j;
+                runs.push_back({static_cast<int32_t>(lo), static_cast<int32_t>(text[j - 1])});
+                i = j;
             }
             std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.lo < y.lo; });
             const auto first = static_cast<uint32_t>(runs_.size());

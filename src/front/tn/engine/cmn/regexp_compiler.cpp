@@ -56,6 +56,8 @@ wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
         ret = emitnode(OPEN + group);
     }
 
+    // The branches are chained from ret; `last` is the chain's last node (a BRANCH keeps a zero link
+    // until the next one is hooked to it), so hooking the next one needs no walk along the chain.
     int branchFlags = 0;
     wchar_t* br = branch(branchFlags);
     if (!br) return nullptr;
@@ -63,19 +65,21 @@ wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
         tail(ret, br);
     else
         ret = br;
+    wchar_t* last = br;
     if (!(branchFlags & HASWIDTH)) flags &= ~HASWIDTH;
     flags |= branchFlags & SPSTART;
     while (*parse_ == L'|') {
         ++parse_;
         br = branch(branchFlags);
         if (!br) return nullptr;
-        tail(ret, br);
+        tail(last, br);
+        last = br;
         if (!(branchFlags & HASWIDTH)) flags &= ~HASWIDTH;
         flags |= branchFlags & SPSTART;
     }
 
     wchar_t* ender = emitnode(parenthesised ? CLOSE + group : END);
-    tail(ret, ender);
+    tail(last, ender);
     for (wchar_t* b = ret; b; b = nextNode(b)) optail(b, ender);
 
     if (parenthesised) {
@@ -293,6 +297,16 @@ void compiler::emitcode(int c) {
         return;
     }
     code_[size_++] = static_cast<wchar_t>(c);
+}
+
+void compiler::emitrange(int64_t from, int64_t to) {
+    const int64_t room = capacity_ - size_;
+    const int64_t n = to - from + 1;
+    const int64_t fits = n < room ? n : room;
+    wchar_t* out = code_ + size_;
+    for (int64_t i = 0; i < fits; ++i) out[i] = static_cast<wchar_t>(static_cast<int>(from + i));
+    size_ += static_cast<int>(fits > 0 ? fits : 0);
+    if (n > fits) fail(kErrTooBig);
 }
 
 wchar_t* compiler::emitnode(int code) {

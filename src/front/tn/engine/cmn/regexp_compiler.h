@@ -85,6 +85,8 @@ protected:
     void insert(wchar_t code, wchar_t* before) override;
     void tail(wchar_t* node, wchar_t* target) override;
     void optail(wchar_t* node, wchar_t* target) override;
+    // Writes the characters of a range in one pass.
+    void emitrange(int64_t from, int64_t to) override;
 
 private:
     wchar_t* code_;

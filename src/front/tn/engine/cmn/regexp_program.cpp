@@ -15,7 +15,7 @@ program::program(const program& other)
       groups_(other.groups_),
       lists_(other.lists_) {
     if (other.code_) {
-        code_ = std::make_unique<wchar_t[]>(static_cast<size_t>(length_));
+        code_.reset(new wchar_t[static_cast<size_t>(length_)]);
         std::wmemcpy(code_.get(), other.code_.get(), static_cast<size_t>(length_));
         if (other.required_) required_ = code_.get() + (other.required_ - other.code_.get());
     }
@@ -35,7 +35,8 @@ int program::compile(const wchar_t* pattern) {
     if (sizing.size() > kMaxProgramWords) return kErrTooBig;
 
     const auto words = static_cast<int>(sizing.size());
-    auto code = std::make_unique<wchar_t[]>(static_cast<size_t>(words));
+    // Not cleared: the writing pass fills every word, and a program it did not fill is dropped.
+    std::unique_ptr<wchar_t[]> code(new wchar_t[static_cast<size_t>(words)]);
     compiler writer(code.get(), words);
     if (!writer.run(pattern, flags) || writer.size() != words) return writer.error() ? writer.error() : kErrTooBig;
     code_ = std::move(code);
