@@ -19,6 +19,7 @@ bool FrontContainer::open(tts::Cursor bytes) {
     const size_t len = bytes.size();
     owned_.reset();
     body_ = {};
+    kept_ = true;
     first_block_ = 0;
     version_.clear();
     compressed_ = false;
@@ -42,13 +43,11 @@ bool FrontContainer::open(tts::Cursor bytes) {
         }
         compressed_ = true;
         body_ = owned_.view();
-    } else if (bytes.retained()) {
-        body_ = std::string_view(buf, len);
-    } else if (owned_.assign(std::string_view(buf, len))) {
-        body_ = owned_.view();
     } else {
-        TTS_LOG("No memory for the front model (%zu bytes)", len);
-        return false;
+        // Read where it lies: retained bytes outlive the models, and readers of bytes that are not
+        // retained copy what they keep.
+        body_ = std::string_view(buf, len);
+        kept_ = bytes.retained();
     }
 
     tts::Cursor c(body_.data(), body_.size());
@@ -79,7 +78,7 @@ tts::Cursor FrontContainer::blocks() const {
 
 tts::Cursor FrontContainer::retained_blocks() const {
     tts::Cursor c = blocks();
-    c.markRetained();
+    if (kept_) c.markRetained();
     return c;
 }
 

@@ -6,9 +6,11 @@
 // known versions make it a version block; anything else is the first byte of a legacy container,
 // whose blocks start at offset 0 and which has no normalisation block.
 //
-// The container keeps its own copy of the body (the decompressed frame, or the caller's bytes), so
-// that sub-models whose owner also keeps the container may read their tables in place; bytes that come
-// on a retained cursor (kept by their owner for as long as the models live) are read where they lie.
+// The container keeps the decompressed frame of a compressed container, so that sub-models whose
+// owner also keeps the container may read their tables in place. A plain container is read where it
+// lies: on a retained cursor (kept by its owner for as long as the models live) its tables too are
+// read in place; otherwise the caller's bytes go away after the load, and each sub-model copies what
+// it keeps (retained_blocks() is then not retained).
 #pragma once
 
 #include <cstddef>
@@ -38,10 +40,10 @@ public:
 
     // Unwraps and reads the version block. False when the zstd frame's size is unknown, invalid or
     // too large, when decompression fails or yields another size than the frame announced, when the
-    // buffer is empty, or when no memory is left for the copy; a message names the failure. The
-    // caller's buffer is not kept.
+    // buffer is empty, or when no memory is left for the decompressed frame; a message names the
+    // failure. A plain buffer is viewed, not copied: it must outlive the reading of the blocks.
     bool open(const char* buf, size_t len);
-    // The same for the bytes the cursor spans; a plain container on a retained cursor is not copied.
+    // The same for the bytes the cursor spans.
     bool open(tts::Cursor bytes);
 
     // "" for a legacy container.
@@ -50,14 +52,20 @@ public:
     bool has_normalisation_block() const { return !version_.empty(); }
     ProsodyBlock prosody_block() const;
 
-    // A cursor over the container's copy of the whole body, standing at the first sub-model block.
+    // A cursor over the whole body, standing at the first sub-model block.
     tts::Cursor blocks() const;
-    // The same, marked retained: for models that the container outlives (they may keep views into it).
+    // The same, marked retained when the body outlives the reading (the decompressed frame, or a plain
+    // container that came retained): for models that the container outlives (they may keep views into
+    // it).
     tts::Cursor retained_blocks() const;
+    // False for a plain container on bytes that were not retained: the view is only good while the
+    // blocks are read.
+    bool keeps_body() const { return kept_; }
 
 private:
-    tts::ByteBuffer owned_;  // the decompressed frame or the copy of the caller's bytes
-    std::string_view body_;  // owned_, or the retained bytes
+    tts::ByteBuffer owned_;  // the decompressed frame
+    std::string_view body_;  // owned_, or the caller's bytes
+    bool kept_ = true;       // body_ outlives the reading of the blocks
     size_t first_block_ = 0;
     std::string version_;
     bool compressed_ = false;

@@ -77,7 +77,8 @@ void text_analyzer::text_analyzer_in(tts::Cursor model) {
     front::FrontContainer& container = *container_;
     if (!model.ok() || model.size() == 0 || !container.open(model)) return;
     version_ = container.version();
-    // The models may keep views into the container's bytes: container_ outlives them (release()).
+    // The models may keep views into the container's bytes when it keeps them: container_ then outlives
+    // them (release()).
     tts::Cursor cursor = container.retained_blocks();
     t2s_ = std::make_unique<t2s::t2s_model>(cursor);
     if (container.has_normalisation_block()) {
@@ -106,6 +107,8 @@ void text_analyzer::text_analyzer_in(tts::Cursor model) {
     g2p_ = std::make_unique<g2p::g2p_model>(cursor, version_.c_str(), defer_mandarin_);
     t2s_->set_dictionary(&g2p_->char_dict());
     ok_ = cursor.ok() && t2s_->ok() && tn_->ok() && cws_->ok() && prosody_ok && g2p_->ok();
+    // The models copied what they keep of bytes that were not retained: the view goes with them.
+    if (!container.keeps_body()) container_.reset();
     if (!ok_) TTS_LOG("Front model damaged");
 }
 

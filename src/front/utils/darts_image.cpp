@@ -30,76 +30,112 @@ constexpr int64_t kByteSteps = 257;  // a base b steps to b + 1 .. b + 256, and 
 
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-// The validation of the header, in one pass over the units of `bytes` (8 bytes each; a shorter tail
-// belongs to no unit) where they lie; `top` receives the largest value that a unit ending a key holds
-// (-1 when none). The pass has no branch on the units: leaves and inner units alternate without
-// pattern in a large trie, so each unit's faults and value are folded in by masks instead.
+// The validation of the header, over units that may come a range at a time. The pass has no branch on
+// the units: leaves and inner units alternate without pattern in a large trie, so each unit's faults
+// and value are folded in by masks instead.
+class UnitChecks {
+public:
+    // For a trie of n units (n at most 2^32 - 1: checks are 32-bit, and an image's byte count is a
+    // uint32, far below that).
+    explicit UnitChecks(uint32_t n) : room_(static_cast<int64_t>(n) - kByteSteps) {}
+
+    // Folds in `count` units from index `first` on, read (8 bytes each, little-endian, unaligned) at
+    // `at`.
+    void add(const char* at, uint32_t first, uint32_t count) {
+        uint32_t i = 0;
+#if defined(__SSE2__)
+        if constexpr (kLittleEndian) {
+            // Four units a turn: their bases and checks gathered into one lane each.
+            const __m128i limit = _mm_set1_epi32(static_cast<int32_t>(std::clamp<int64_t>(room_, -1, INT32_MAX)));
+            const __m128i zero = _mm_setzero_si128();
+            __m128i index = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int32_t>(first)));
+            __m128i faultLanes = zero;
+            __m128i top4 = _mm_set1_epi32(-1);
+            for (; count - i >= 4; i += 4) {
+                const char* unit = at + static_cast<size_t>(i) * sizeof(Unit);
+                const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(unit)));
+                const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + 16)));
+                const __m128i base = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
+                const __m128i check = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
+                const __m128i leaf = _mm_srai_epi32(base, 31);
+                const __m128i leafFault = _mm_or_si128(_mm_xor_si128(check, index), _mm_cmpeq_epi32(index, zero));
+                const __m128i innerFault = _mm_cmpgt_epi32(base, limit);
+                faultLanes = _mm_or_si128(
+                    faultLanes, _mm_or_si128(_mm_and_si128(leaf, leafFault), _mm_andnot_si128(leaf, innerFault)));
+                const __m128i value = _mm_xor_si128(base, _mm_set1_epi32(-1));
+                const __m128i higher = _mm_cmpgt_epi32(value, top4);
+                top4 = _mm_or_si128(_mm_and_si128(higher, value), _mm_andnot_si128(higher, top4));
+                index = _mm_add_epi32(index, _mm_set1_epi32(4));
+            }
+            alignas(16) int32_t lanes[4];
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), faultLanes);
+            for (int32_t f : lanes) faults_ |= static_cast<uint32_t>(f);
+            _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top4);
+            for (int32_t v : lanes) largest_ = std::max(largest_, v);
+        }
+#endif
+        for (; i < count; ++i) {
+            const char* unit = at + static_cast<size_t>(i) * sizeof(Unit);
+            const uint32_t index = first + i;
+            Unit u;
+            if constexpr (kLittleEndian) {
+                std::memcpy(&u, unit, sizeof(Unit));
+            } else {
+                Cursor one(unit, sizeof(Unit));
+                u.base = one.i32();
+                u.check = one.u32();
+            }
+            // All ones for a unit that ends a key (negative base), else zero.
+            const uint32_t leaf = static_cast<uint32_t>(u.base >> 31);
+            // A leaf must be checked by its own index and cannot be the root; an inner unit must leave
+            // room for every byte step.
+            const uint32_t leafFault = (u.check ^ index) | static_cast<uint32_t>(index == 0);
+            const uint32_t innerFault = static_cast<uint32_t>(static_cast<int64_t>(u.base) > room_);
+            faults_ |= (leaf & leafFault) | (~leaf & innerFault);
+            // ~base is the stored value of a leaf and negative for an inner unit, which max then ignores.
+            largest_ = std::max(largest_, ~u.base);
+        }
+    }
+
+    bool passed() const { return faults_ == 0; }
+    // The largest value a unit ending a key holds, -1 when none.
+    int64_t top() const { return largest_; }
+
+private:
+    int64_t room_;  // an inner unit's base may be at most n - 257 (no inner unit fits below 257 units)
+    uint32_t faults_ = 0;
+    int32_t largest_ = -1;
+};
+
+// The validation of `bytes` (8 bytes a unit; a shorter tail belongs to no unit) in one pass where they
+// lie; `top` receives the largest value that a unit ending a key holds (-1 when none).
 bool checkUnits(std::string_view bytes, int64_t& top) {
     top = -1;
     const size_t count = bytes.size() / sizeof(Unit);
-    if (bytes.data() == nullptr || count == 0) return false;
-    // Checks are 32-bit, so no unit past index 2^32 - 1 could be checked by its own index; an image's
-    // byte count is a uint32 and stays far below that.
-    if (count > UINT32_MAX) return false;
+    if (bytes.data() == nullptr || count == 0 || count > UINT32_MAX) return false;
+    UnitChecks checks(static_cast<uint32_t>(count));
+    checks.add(bytes.data(), 0, static_cast<uint32_t>(count));
+    top = checks.top();
+    return checks.passed();
+}
+
+// The same validation while the units are copied to `to`, a range at a time, each range checked in the
+// copy while it is still in the cache: one pass over the source instead of two.
+bool copyCheckedUnits(std::string_view bytes, char* to, int64_t& top) {
+    top = -1;
+    const size_t count = bytes.size() / sizeof(Unit);
+    if (bytes.data() == nullptr || count == 0 || count > UINT32_MAX) return false;
+    constexpr uint32_t kRange = 16384;  // 128 KB of units
     const uint32_t n = static_cast<uint32_t>(count);
-    // An inner unit's base may be at most n - 257 (no inner unit fits below 257 units).
-    const int64_t room = static_cast<int64_t>(n) - kByteSteps;
-    uint32_t faults = 0;
-    int32_t largest = -1;
-    uint32_t i = 0;
-#if defined(__SSE2__)
-    if constexpr (kLittleEndian) {
-        // Four units a turn: their bases and checks gathered into one lane each.
-        const __m128i limit = _mm_set1_epi32(static_cast<int32_t>(std::clamp<int64_t>(room, -1, INT32_MAX)));
-        const __m128i zero = _mm_setzero_si128();
-        __m128i index = _mm_setr_epi32(0, 1, 2, 3);
-        __m128i faultLanes = zero;
-        __m128i top4 = _mm_set1_epi32(-1);
-        for (; n - i >= 4; i += 4) {
-            const char* at = bytes.data() + static_cast<size_t>(i) * sizeof(Unit);
-            const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at)));
-            const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(at + 16)));
-            const __m128i base = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
-            const __m128i check = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
-            const __m128i leaf = _mm_srai_epi32(base, 31);
-            const __m128i leafFault = _mm_or_si128(_mm_xor_si128(check, index), _mm_cmpeq_epi32(index, zero));
-            const __m128i innerFault = _mm_cmpgt_epi32(base, limit);
-            faultLanes = _mm_or_si128(faultLanes,
-                                      _mm_or_si128(_mm_and_si128(leaf, leafFault), _mm_andnot_si128(leaf, innerFault)));
-            const __m128i value = _mm_xor_si128(base, _mm_set1_epi32(-1));
-            const __m128i higher = _mm_cmpgt_epi32(value, top4);
-            top4 = _mm_or_si128(_mm_and_si128(higher, value), _mm_andnot_si128(higher, top4));
-            index = _mm_add_epi32(index, _mm_set1_epi32(4));
-        }
-        alignas(16) int32_t lanes[4];
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), faultLanes);
-        for (int32_t f : lanes) faults |= static_cast<uint32_t>(f);
-        _mm_store_si128(reinterpret_cast<__m128i*>(lanes), top4);
-        for (int32_t v : lanes) largest = std::max(largest, v);
+    UnitChecks checks(n);
+    for (uint32_t first = 0; first < n; first += std::min(kRange, n - first)) {
+        const uint32_t m = std::min(kRange, n - first);
+        char* range = to + static_cast<size_t>(first) * sizeof(Unit);
+        std::memcpy(range, bytes.data() + static_cast<size_t>(first) * sizeof(Unit), static_cast<size_t>(m) * sizeof(Unit));
+        checks.add(range, first, m);
     }
-#endif
-    for (; i < n; ++i) {
-        const char* at = bytes.data() + static_cast<size_t>(i) * sizeof(Unit);
-        Unit u;
-        if constexpr (kLittleEndian) {
-            std::memcpy(&u, at, sizeof(Unit));
-        } else {
-            Cursor one(at, sizeof(Unit));
-            u.base = one.i32();
-            u.check = one.u32();
-        }
-        // All ones for a unit that ends a key (negative base), else zero.
-        const uint32_t leaf = static_cast<uint32_t>(u.base >> 31);
-        // A leaf must be checked by its own index and cannot be the root; an inner unit must leave
-        // room for every byte step.
-        const uint32_t leafFault = (u.check ^ i) | static_cast<uint32_t>(i == 0);
-        const uint32_t innerFault = static_cast<uint32_t>(static_cast<int64_t>(u.base) > room);
-        faults |= (leaf & leafFault) | (~leaf & innerFault);
-        // ~base is the stored value of a leaf and negative for an inner unit, which max then ignores.
-        largest = std::max(largest, ~u.base);
-    }
-    top = largest;
-    return faults == 0;
+    top = checks.top();
+    return checks.passed();
 }
 
 int64_t largestValue(const Unit* units, size_t count) {
@@ -160,12 +196,12 @@ bool DartsImage::loadUnits(Cursor& cursor, uint32_t byteCount) {
 
     const auto* raw = reinterpret_cast<const unsigned char*>(bytes.data());
     int64_t top = -1;
-    if (!checkUnits(bytes, top)) {
-        cursor.fail();
-        return false;
-    }
     Unit* units = nullptr;
     if (kLittleEndian && cursor.retained() && reinterpret_cast<uintptr_t>(raw) % alignof(Unit) == 0) {
+        if (!checkUnits(bytes, top)) {
+            cursor.fail();
+            return false;
+        }
         // The trie only reads its array: the const is the image's, never written through.
         units = reinterpret_cast<Unit*>(const_cast<unsigned char*>(raw));
         impl_->inPlace = true;
@@ -175,14 +211,21 @@ bool DartsImage::loadUnits(Cursor& cursor, uint32_t byteCount) {
             return false;
         }
         units = reinterpret_cast<Unit*>(impl_->owned.data());
+        bool passed = false;
         if (kLittleEndian) {
-            std::memcpy(units, raw, count * sizeof(Unit));
+            passed = copyCheckedUnits(bytes, impl_->owned.data(), top);
         } else {
+            passed = checkUnits(bytes, top);
             Cursor c(bytes);
             for (size_t i = 0; i < count; ++i) {
                 units[i].base = c.i32();
                 units[i].check = c.u32();
             }
+        }
+        if (!passed) {
+            impl_->owned.reset();
+            cursor.fail();
+            return false;
         }
     }
     impl_->trie->set_array(units, count);

@@ -65,9 +65,10 @@ TEST(FrontContainer, VersionDecidesTheBlocks) {
     }
 }
 
-// The container reads from its own copy of the body, so the caller may release or reuse its buffer
-// once open() returns; only retained_blocks() lets the models keep views into that copy.
-TEST(FrontContainer, BodyIsTheContainersOwnCopy) {
+// Only a compressed container is copied (its decompressed frame), so the caller may release or reuse
+// its buffer once open() returns; a plain one is viewed, and its blocks are retained only when its
+// bytes came retained (they outlive the models).
+TEST(FrontContainer, OnlyACompressedBodyIsCopied) {
     FrontModelBlocks b;
     b.version = "v2.0.0";
     b.t2s = "T2S!";
@@ -75,17 +76,25 @@ TEST(FrontContainer, BodyIsTheContainersOwnCopy) {
     b.segmentation = "CWS";
     b.prosody = "PROS";
     b.pronunciation = "G2P";
-    for (bool zstd : {false, true}) {
-        auto bytes = container(b, zstd);
+    struct Case {
+        bool zstd, retainedInput;
+        bool keeps;  // keeps_body() and retained_blocks().retained()
+    };
+    for (const Case c : {Case{true, false, true}, Case{true, true, true}, Case{false, true, true},
+                         Case{false, false, false}}) {
+        auto bytes = container(b, c.zstd);
+        tts::Cursor input(bytes.data(), bytes.size());
+        if (c.retainedInput) input.markRetained();
         front::FrontContainer fc;
-        ASSERT_TRUE(fc.open(bytes.data(), bytes.size()));
+        ASSERT_TRUE(fc.open(input));
+        EXPECT_EQ(fc.keeps_body(), c.keeps) << c.zstd << c.retainedInput;
+        EXPECT_FALSE(fc.blocks().retained());
+        EXPECT_EQ(fc.retained_blocks().retained(), c.keeps) << c.zstd << c.retainedInput;
+        EXPECT_EQ(fc.retained_blocks().bytes(4), "T2S!");
         std::fill(bytes.begin(), bytes.end(), '\0');
-        tts::Cursor plain = fc.blocks();
-        tts::Cursor kept = fc.retained_blocks();
-        EXPECT_FALSE(plain.retained());
-        EXPECT_TRUE(kept.retained());
-        EXPECT_EQ(plain.bytes(4), "T2S!") << zstd;
-        EXPECT_EQ(kept.bytes(4), "T2S!") << zstd;
+        if (c.zstd) {
+            EXPECT_EQ(fc.blocks().bytes(4), "T2S!");  // its own copy
+        }
         EXPECT_EQ(fc.version(), "v2.0.0");
     }
 }

@@ -426,43 +426,66 @@ TEST(DartsImage, RetainedImagesAreSearchedInPlaceWhenAligned) {
 
 }  // namespace
 
-// The checks take several units a turn and the last few one by one: a fault or the largest value
-// is found at every position, whatever the number of units left over.
+// The checks take several units a turn and the last few one by one, and a copied image is checked
+// a range of units at a time while it is copied: a fault or the largest value is found at every
+// position, whatever the number of units left over, in place and in a copy.
 TEST(DartsImage, ChecksFindFaultsAndValuesAtEveryPosition) {
     std::mt19937 rng(5);
     DartsImage good;
     ASSERT_TRUE(good.build(asciiKeys(rng)));
-    for (size_t extra = 0; extra < 4; ++extra) {
-        auto units = good.units();
-        // Inner units at the end that step nowhere a search goes, so the image stays valid.
-        units.insert(units.end(), extra, {0, 0});
-        const size_t n = units.size();
-        SCOPED_TRACE("units " + std::to_string(n));
-        auto loads = [](const std::vector<std::pair<int32_t, uint32_t>>& u, int64_t* top = nullptr) {
-            const std::string img = imageOf(u);
-            Cursor c(img);
-            DartsImage t;
-            const bool ok = t.load(c);
-            if (top) *top = t.maxValue();
-            return ok;
-        };
-        ASSERT_TRUE(loads(units));
-        std::vector<size_t> positions;
-        for (size_t p = 0; p < 9; ++p) positions.push_back(p);
-        for (size_t p = n - 9; p < n; ++p) positions.push_back(p);
-        for (size_t p : positions) {
-            auto leaf = units;
-            leaf[p] = {-1, static_cast<uint32_t>(p + 1)};  // a leaf not checked by its own index
-            EXPECT_FALSE(loads(leaf)) << p;
-            auto inner = units;
-            inner[p] = {static_cast<int32_t>(n) - 256, inner[p].second};  // one step past the end
-            EXPECT_FALSE(loads(inner)) << p;
-            if (p == 0) continue;  // the root cannot end a key
-            auto value = units;
-            value[p] = {-2000000000 - 1, static_cast<uint32_t>(p)};
-            int64_t top = -1;
-            EXPECT_TRUE(loads(value, &top)) << p;
-            EXPECT_EQ(top, 2000000000) << p;
+    constexpr size_t kRange = 16384;  // units the copy checks at a time
+    for (const size_t pad : {size_t{0}, 2 * kRange}) {
+        for (size_t extra = 0; extra < 4; ++extra) {
+            auto units = good.units();
+            // Inner units at the end that step nowhere a search goes, so the image stays valid.
+            units.resize(std::max(units.size(), pad) + extra, {0, 0});
+            const size_t n = units.size();
+            SCOPED_TRACE("units " + std::to_string(n));
+            auto loads = [](const std::vector<std::pair<int32_t, uint32_t>>& u, int64_t* top = nullptr) {
+                const std::string img = imageOf(u);
+                // Units 8-aligned (read in place when retained) behind the 4-byte count.
+                std::vector<uint64_t> storage(img.size() / 8 + 2);
+                char* at = reinterpret_cast<char*>(storage.data()) + 4;
+                std::memcpy(at, img.data(), img.size());
+                bool agreed = true, ok = false;
+                for (const bool retained : {false, true}) {
+                    Cursor c(at, img.size());
+                    if (retained) c.markRetained();
+                    DartsImage t;
+                    const bool loaded = t.load(c);
+                    EXPECT_EQ(t.inPlace(), retained && loaded);
+                    if (!retained) {
+                        ok = loaded;
+                        if (top) *top = t.maxValue();
+                    } else {
+                        agreed = loaded == ok && (!top || t.maxValue() == *top);
+                    }
+                }
+                EXPECT_TRUE(agreed);
+                return ok;
+            };
+            ASSERT_TRUE(loads(units));
+            std::vector<size_t> positions;
+            for (size_t p = 0; p < 9; ++p) positions.push_back(p);
+            for (size_t p = n - 9; p < n; ++p) positions.push_back(p);
+            if (pad) {
+                for (size_t p = kRange - 3; p < kRange + 3; ++p) positions.push_back(p);
+                for (size_t p = 2 * kRange - 3; p < 2 * kRange + 3 && p < n; ++p) positions.push_back(p);
+            }
+            for (size_t p : positions) {
+                auto leaf = units;
+                leaf[p] = {-1, static_cast<uint32_t>(p + 1)};  // a leaf not checked by its own index
+                EXPECT_FALSE(loads(leaf)) << p;
+                auto inner = units;
+                inner[p] = {static_cast<int32_t>(n) - 256, inner[p].second};  // one step past the end
+                EXPECT_FALSE(loads(inner)) << p;
+                if (p == 0) continue;  // the root cannot end a key
+                auto value = units;
+                value[p] = {-2000000000 - 1, static_cast<uint32_t>(p)};
+                int64_t top = -1;
+                EXPECT_TRUE(loads(value, &top)) << p;
+                EXPECT_EQ(top, 2000000000) << p;
+            }
         }
     }
 }
