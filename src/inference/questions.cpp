@@ -16,46 +16,59 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 char at(std::string_view s, size_t i) { return i < s.size() ? s[i] : '\0'; }
 
 // The position of each distinct pattern text among the texts met so far: an open-addressing table of
-// positions into `texts`, grown to stay at most half full.
+// positions into `texts` with their hashes, grown to stay at most half full.
 class PatternIndex {
 public:
-    explicit PatternIndex(size_t expected) { slots_.assign(tableSize(expected), -1); }
+    explicit PatternIndex(size_t expected) { slots_.assign(tableSize(expected), Slot{}); }
 
     // The position of text in texts, or texts.size() when it is new (then recorded at that position;
     // the caller appends it).
     int find(std::string_view text, const std::vector<std::string_view>& texts) {
         if (2 * (texts.size() + 1) > slots_.size()) grow(texts);
+        const uint32_t h = hash(text);
         const size_t mask = slots_.size() - 1;
-        for (size_t i = hash(text) & mask;; i = (i + 1) & mask) {
-            const int32_t at = slots_[i];
-            if (at < 0) {
-                slots_[i] = static_cast<int32_t>(texts.size());
+        for (size_t i = h & mask;; i = (i + 1) & mask) {
+            Slot& slot = slots_[i];
+            if (slot.at < 0) {
+                slot = Slot{static_cast<int32_t>(texts.size()), h};
                 return static_cast<int>(texts.size());
             }
-            if (texts[static_cast<size_t>(at)] == text) return at;
+            if (slot.hash == h && same(texts[static_cast<size_t>(slot.at)], text)) return slot.at;
         }
     }
 
 private:
-    std::vector<int32_t> slots_;
+    struct Slot {
+        int32_t at = -1;
+        uint32_t hash = 0;
+    };
+    std::vector<Slot> slots_;
 
     static size_t tableSize(size_t expected) {
         size_t n = 16;
         while (n < 2 * expected) n *= 2;
         return n;
     }
-    static size_t hash(std::string_view text) {
+    static uint32_t hash(std::string_view text) {
         uint64_t h = 1469598103934665603ull;  // 64-bit FNV-1a
         for (unsigned char c : text) h = (h ^ c) * 1099511628211ull;
-        return static_cast<size_t>(h ^ (h >> 29));
+        return static_cast<uint32_t>(h ^ (h >> 32));
+    }
+    // Patterns are a few bytes long: compared in place rather than through a library call.
+    static bool same(std::string_view a, std::string_view b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i] != b[i]) return false;
+        return true;
     }
     void grow(const std::vector<std::string_view>& texts) {
-        slots_.assign(2 * slots_.size(), -1);
+        slots_.assign(2 * slots_.size(), Slot{});
         const size_t mask = slots_.size() - 1;
         for (size_t k = 0; k < texts.size(); ++k) {
-            size_t i = hash(texts[k]) & mask;
-            while (slots_[i] >= 0) i = (i + 1) & mask;
-            slots_[i] = static_cast<int32_t>(k);
+            const uint32_t h = hash(texts[k]);
+            size_t i = h & mask;
+            while (slots_[i].at >= 0) i = (i + 1) & mask;
+            slots_[i] = Slot{static_cast<int32_t>(k), h};
         }
     }
 };

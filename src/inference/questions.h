@@ -90,26 +90,28 @@ private:
 template <class F>
 void Questions::scanQuestion(std::string_view question, F&& yield) {
     // b is the start and e the end of the pattern being read; a pattern is open while e < b. An empty
-    // text leaves it open, so the next closing character yields again from the same start.
+    // text leaves it open, so the next closing character yields again from the same start. Only the
+    // characters * , } and the last one act: the scan goes from one of them to the next.
     const long n = static_cast<long>(question.size());
+    const char* text = question.data();
     long b = 0, e = 0;
     for (long i = 0; i < n; ++i) {
-        const char c = question[static_cast<size_t>(i)];
+        while (i < n && text[i] != '*' && text[i] != ',' && text[i] != '}') ++i;
+        if (i == n) {
+            // The last character is not one of them: it closes an open pattern.
+            if (e < b && b < n) yield(question.substr(static_cast<size_t>(b), static_cast<size_t>(n - b)));
+            return;
+        }
         const bool open = e < b;
-        if (c == '*') {
+        if (text[i] == '*') {
             if (open) {
                 e = i - 1;
                 yield(question.substr(static_cast<size_t>(b), static_cast<size_t>(e - b + 1)));
             } else {
                 b = i + 1;
             }
-        } else if (c == ',' || c == '}') {
-            if (open) {
-                e = i - 1;
-                yield(question.substr(static_cast<size_t>(b), static_cast<size_t>(e - b + 1)));
-            }
-        } else if (open && i == n - 1) {
-            e = i;
+        } else if (open) {
+            e = i - 1;
             yield(question.substr(static_cast<size_t>(b), static_cast<size_t>(e - b + 1)));
         }
     }
