@@ -6,6 +6,7 @@
 
 #include <fstream>
 #include <iterator>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -75,8 +76,11 @@ void BM_TnModelFromVoice(benchmark::State& state) {
     const bool defer = state.range(0) != 0;
     for (auto _ : state) {
         tts::Cursor c = f.atBlock;
-        tn::tn_model model(&c, f.container.version().c_str(), defer);
-        benchmark::DoNotOptimize(model.ok());
+        auto model = std::make_unique<tn::tn_model>(&c, f.container.version().c_str(), defer);
+        benchmark::DoNotOptimize(model->ok());
+        state.PauseTiming();  // a voice is closed long after it opens
+        model.reset();
+        state.ResumeTiming();
     }
     state.SetLabel(defer ? "rules deferred" : "rules built");
 }

@@ -8,12 +8,34 @@
 #include "front/tn/gen_feature.h"
 #include "front/utils/maxent_blob.h"
 
-void MaxentModel_TN::load_bin(const char* data, size_t length) {
-    tts::Cursor c(data, length);
-    util::maxent::Blob blob;
+namespace {
+
+util::maxent::BlobFormat blobFormat() {
     util::maxent::BlobFormat format;
     format.width = util::maxent::CountWidth::Low32;
-    if (!util::maxent::readBlob(c, feature_str2, format, blob)) {
+    return format;
+}
+
+void mergeWeights(util::maxent::Blob& blob, std::map<std::string, double>& weights) {
+    for (auto& w : blob.weights) weights.insert_or_assign(std::move(w.first), w.second);
+}
+
+}  // namespace
+
+MaxentModel_TN::MaxentModel_TN(const MaxentModel_TN& other)
+    : weights(other.weight_table()), outcomes(other.outcomes), name(other.name) {}
+
+MaxentModel_TN& MaxentModel_TN::operator=(const MaxentModel_TN& other) {
+    if (this != &other) *this = MaxentModel_TN(other);
+    return *this;
+}
+
+void MaxentModel_TN::load_bin(const char* data, size_t length) {
+    weight_table();  // a deferred blob comes first
+    deferred_.reset();
+    tts::Cursor c(data, length);
+    util::maxent::Blob blob;
+    if (!util::maxent::readBlob(c, feature_str2, blobFormat(), blob)) {
         weights.clear();
         outcomes.clear();
         name.clear();
@@ -22,7 +44,50 @@ void MaxentModel_TN::load_bin(const char* data, size_t length) {
     }
     name = std::move(blob.name);
     outcomes.insert(outcomes.end(), blob.classes.begin(), blob.classes.end());
-    for (auto& w : blob.weights) weights[w.first] = w.second;
+    mergeWeights(blob, weights);
+}
+
+bool MaxentModel_TN::load_bin_deferred(std::string_view blob, bool bytesStay) {
+    if (deferred_ || !weights.empty() || !outcomes.empty() || !name.empty()) {
+        load_bin(blob.data(), blob.size());
+        return !(name.empty() && outcomes.empty() && weights.empty());
+    }
+    tts::Cursor c(blob);
+    std::string blobName;
+    std::vector<std::string> classes;
+    if (!util::maxent::checkBlob(c, feature_str2.size(), blobFormat(), blobName, classes)) {
+        TTS_LOG("number classifier blob of %zu bytes is inconsistent; classifier left empty", blob.size());
+        return false;
+    }
+    auto deferred = std::make_unique<Deferred>();
+    if (bytesStay) {
+        deferred->bytes = blob;
+    } else {
+        if (!deferred->copy.assign(blob)) {
+            // No room for a copy: the weights are built now instead.
+            load_bin(blob.data(), blob.size());
+            return !(name.empty() && outcomes.empty() && weights.empty());
+        }
+        deferred->bytes = deferred->copy.view();
+    }
+    name = std::move(blobName);
+    outcomes = std::move(classes);
+    deferred_ = std::move(deferred);
+    return true;
+}
+
+const std::map<std::string, double>& MaxentModel_TN::weight_table() const {
+    if (deferred_) {
+        std::call_once(deferred_->once, [this] {
+            // Checked when it was kept: it reads again as it did then.
+            tts::Cursor c(deferred_->bytes);
+            util::maxent::Blob blob;
+            if (util::maxent::readBlob(c, feature_str2, blobFormat(), blob)) mergeWeights(blob, weights);
+            deferred_->bytes = {};
+            deferred_->copy.reset();
+        });
+    }
+    return weights;
 }
 
 void MaxentModel_TN::load_bin_from_file(const char* path) {
@@ -37,13 +102,14 @@ void MaxentModel_TN::load_bin_from_file(const char* path) {
 }
 
 std::vector<std::pair<std::string, double>> MaxentModel_TN::eval_all(std::vector<std::string>& predicates) const {
+    const std::map<std::string, double>& table = weight_table();
     std::vector<double> scores(outcomes.size(), 0.0);
     std::string key;
     for (size_t o = 0; o < outcomes.size(); ++o) {
         for (const std::string& p : predicates) {
             key.assign(p).append("_").append(outcomes[o]);
-            const auto it = weights.find(key);
-            if (it != weights.end()) scores[o] += it->second;
+            const auto it = table.find(key);
+            if (it != table.end()) scores[o] += it->second;
         }
     }
     const std::vector<double> prob = util::maxent::softmax(scores);

@@ -18,14 +18,27 @@ using vyn::tts::Putonghua::CTextPiece;
 using vyn::tts::Putonghua::CTextSegment;
 
 // A stored rule text ends at its first NUL byte.
-std::string textUpToNul(std::string_view bytes) {
+std::string_view textUpToNul(std::string_view bytes) {
     const size_t nul = bytes.find('\0');
-    return std::string(nul == std::string_view::npos ? bytes : bytes.substr(0, nul));
+    return nul == std::string_view::npos ? bytes : bytes.substr(0, nul);
+}
+
+// The UTF-8 text widened where it lies (as vyn::str::mbstowcs does for a string: up to the first
+// zero, a leading byte-order mark removed, an invalid sequence ending it).
+std::wstring widen(std::string_view utf8) {
+    std::wstring wide;
+    if (utf8.empty()) return wide;
+    wide.resize(utf8.size() + 1);
+    const size_t got = vyn::str::mbstowcs(utf8.data(), utf8.size(), wide.data(), wide.size(), vyn::str::eUTF8);
+    wide.resize(got > utf8.size() ? 0 : got);
+    const size_t zero = wide.find(L'\0');
+    if (zero != std::wstring::npos) wide.resize(zero);
+    return wide;
 }
 
 template <class Rules>
-void parse(Rules& rules, const std::string& utf8) {
-    const std::wstring text = vyn::str::mbstowcs(utf8, vyn::str::eUTF8);
+void parse(Rules& rules, std::string_view utf8) {
+    const std::wstring text = widen(utf8);
     vyn::cmn::inputcharstream<wchar_t> in(text);
     rules.initialize(in);
 }
@@ -49,8 +62,10 @@ bool tn_model::hasClassifiers(std::string_view version) {
 tn_model::tn_model(tts::Cursor* cursor, const char* version, bool deferRules)
     : symbol_rules(std::make_unique<vyn::tts::Putonghua::NSymbol::CSymbolDetectRules>()),
       norm_rules(std::make_unique<vyn::tts::Putonghua::NNormalization::CNormalizationRules>()) {
-    std::string symbolText;
-    std::string normText;
+    // Views of the texts: in the front model's bytes, or in the built-in texts.
+    std::string_view symbolText;
+    std::string_view normText;
+    bool textsStay = true;
     if (cursor == nullptr) {
         symbolText = builtin_symbol_text();
         normText = builtin_normalization_text();
@@ -60,10 +75,19 @@ tn_model::tn_model(tts::Cursor* cursor, const char* version, bool deferRules)
         ok_ = false;
         TTS_LOG("normalisation block is cut short or inconsistent; the front model is not usable");
         return;
+    } else {
+        textsStay = cursor->retained();
     }
     if (deferRules) {
-        deferredSymbolText_ = std::move(symbolText);
-        deferredNormText_ = std::move(normText);
+        if (textsStay) {
+            deferredSymbolText_ = symbolText;
+            deferredNormText_ = normText;
+        } else {
+            deferredSymbolCopy_.assign(symbolText);
+            deferredNormCopy_.assign(normText);
+            deferredSymbolText_ = deferredSymbolCopy_;
+            deferredNormText_ = deferredNormCopy_;
+        }
         rulesOnce_ = std::make_unique<std::once_flag>();
         return;
     }
@@ -76,13 +100,15 @@ void tn_model::ensureRules() {
     std::call_once(*rulesOnce_, [this] {
         parse(*symbol_rules, deferredSymbolText_);
         parse(*norm_rules, deferredNormText_);
-        std::string().swap(deferredSymbolText_);
-        std::string().swap(deferredNormText_);
+        deferredSymbolText_ = {};
+        deferredNormText_ = {};
+        std::string().swap(deferredSymbolCopy_);
+        std::string().swap(deferredNormCopy_);
     });
 }
 
-bool tn_model::readBlock(tts::Cursor& cursor, std::string_view version, std::string& symbolText,
-                         std::string& normText) {
+bool tn_model::readBlock(tts::Cursor& cursor, std::string_view version, std::string_view& symbolText,
+                         std::string_view& normText) {
     symbolText = textUpToNul(cursor.block32());
     normText = textUpToNul(cursor.block32());
     if (!cursor.ok()) return false;
@@ -93,12 +119,13 @@ bool tn_model::readBlock(tts::Cursor& cursor, std::string_view version, std::str
     for (int32_t i = 0; i < count; ++i) {
         const std::string_view blob = cursor.block32();
         if (!cursor.ok()) return false;
+        // Checked now, its weights built at the first lookup. A blob that fails its checks, or holds
+        // nothing, is left out.
         MaxentModel_TN model;
-        model.load_bin(blob.data(), blob.size());
-        // A blob that failed its checks comes back with nothing in it.
-        if (model.name.empty() && model.outcomes.empty() && model.weights.empty()) continue;
-        const std::string name = model.name;
-        classifiers[name] = std::move(model);
+        if (!model.load_bin_deferred(blob, cursor.retained())) continue;
+        if (model.name.empty() && model.outcomes.empty()) continue;
+        std::string name = model.name;
+        classifiers[std::move(name)] = std::move(model);
     }
     return true;
 }

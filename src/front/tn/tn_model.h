@@ -38,6 +38,8 @@ public:
     // cursor behind the block (only the classifier versions have the classifier part). A block whose
     // lengths or count run past the buffer fails the cursor and leaves the model without rules or
     // classifiers (ok() false). A classifier blob that fails its own checks is left out, and reading goes on behind it.
+    // A classifier's blob is checked here and its weights built at its first lookup; on a retained
+    // cursor the blob is read where it lies then, else from a copy.
     // Without a cursor: the built-in rule texts, no classifiers; version is ignored.
     // deferRules: the rule texts are read (and the block checked) now but parsed into the rule sets at
     // the first tn or tn_ssml call (once, on any thread), for a voice that may never normalise
@@ -71,13 +73,19 @@ public:
     std::map<std::string, MaxentModel_TN> classifiers;
 
 private:
-    bool readBlock(tts::Cursor& cursor, std::string_view version, std::string& symbolText, std::string& normText);
+    // The rule texts come back as views of the cursor's bytes.
+    bool readBlock(tts::Cursor& cursor, std::string_view version, std::string_view& symbolText,
+                   std::string_view& normText);
     // Parses deferred rule texts into the rule sets, once.
     void ensureRules();
 
     bool ok_ = true;
-    std::string deferredSymbolText_;
-    std::string deferredNormText_;
+    // Deferred rule texts: views of bytes that stay (a retained cursor's, the built-in texts) or of
+    // the copies below.
+    std::string_view deferredSymbolText_;
+    std::string_view deferredNormText_;
+    std::string deferredSymbolCopy_;
+    std::string deferredNormCopy_;
     std::unique_ptr<std::once_flag> rulesOnce_;
 };
 
