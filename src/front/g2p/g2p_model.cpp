@@ -33,10 +33,13 @@ std::string_view checkReadings(tts::Cursor& c) {
         return {};
     }
     const std::string_view codes = c.bytes(static_cast<size_t>(count) * 2);
+    // Every code -1 or 0..kMaxReadingCode: as unsigned 16-bit values, code + 1 is at most
+    // kMaxReadingCode + 1 (-1 wraps to 0).
+    const auto* bytes = reinterpret_cast<const unsigned char*>(codes.data());
     bool inRange = true;
     for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
-        const int16_t code = tts::tableAt<int16_t>(codes, i);
-        inRange &= code == -1 || (code >= 0 && code <= kMaxReadingCode);
+        const auto code = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
+        inRange &= static_cast<uint16_t>(code + 1) <= kMaxReadingCode + 1;
     }
     if (!inRange) {
         c.fail();

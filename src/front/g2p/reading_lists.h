@@ -74,12 +74,17 @@ public:
     ReadingLists() = default;
     // Indexes the lists of codes (one pass); the bytes must outlive the lists.
     explicit ReadingLists(std::string_view codes) : codes_(codes) {
+        // -1 is 0xffff in either byte order: the ends are found bytewise, the count first.
+        const auto* bytes = reinterpret_cast<const unsigned char*>(codes.data());
         const size_t n = codes.size() / 2;
         size_t lists = 0;
-        for (size_t i = 0; i < n; ++i) lists += tts::tableAt<int16_t>(codes, i) == -1;
-        ends_.reserve(lists);
-        for (size_t i = 0; i < n; ++i)
-            if (tts::tableAt<int16_t>(codes, i) == -1) ends_.push_back(static_cast<uint32_t>(i));
+        for (size_t i = 0; i < n; ++i) lists += (bytes[2 * i] & bytes[2 * i + 1]) == 0xff;
+        ends_.resize(lists);
+        size_t k = 0;
+        for (size_t i = 0; i < n && k < lists; ++i) {
+            ends_[k] = static_cast<uint32_t>(i);
+            k += (bytes[2 * i] & bytes[2 * i + 1]) == 0xff;
+        }
     }
 
     size_t size() const { return ends_.size(); }
