@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string_view>
 
 #include "front/tn/gen_feature.h"
 #include "writers/maxent_blob_writer.h"
@@ -85,21 +86,70 @@ TEST(MaxentTN, NamesAndBrokenBlobs) {
     std::vector<char> hugeCount = good;
     hugeCount[20 + 3] = 0x40;  // feature count far past the bytes
     cases.push_back({"feature count past the end", hugeCount});
-    for (const Case& k : cases) {
-        MaxentModel_TN m;
-        testing::internal::CaptureStderr();
-        m.load_bin(k.bytes.data(), k.bytes.size());
-        const std::string printed = testing::internal::GetCapturedStderr();
-        EXPECT_TRUE(m.outcomes.empty()) << k.name;
-        EXPECT_TRUE(m.weights.empty()) << k.name;
-        std::vector<std::string> p = {"default=default"};
-        EXPECT_EQ(m.eval(p), "") << k.name;
-        EXPECT_EQ(m.get_score(p), 0.0) << k.name;
-        EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << k.name;
+    // Both loaders refuse them when they are called: the deferred one checks the whole blob then.
+    for (const bool deferred : {false, true}) {
+        for (const Case& k : cases) {
+            MaxentModel_TN m;
+            testing::internal::CaptureStderr();
+            if (deferred)
+                EXPECT_FALSE(m.load_bin_deferred(std::string_view(k.bytes.data(), k.bytes.size()), true)) << k.name;
+            else
+                m.load_bin(k.bytes.data(), k.bytes.size());
+            const std::string printed = testing::internal::GetCapturedStderr();
+            EXPECT_TRUE(m.outcomes.empty()) << k.name << deferred;
+            EXPECT_TRUE(m.name.empty()) << k.name << deferred;
+            EXPECT_TRUE(m.weight_table().empty()) << k.name << deferred;
+            std::vector<std::string> p = {"default=default"};
+            EXPECT_EQ(m.eval(p), "") << k.name << deferred;
+            EXPECT_EQ(m.get_score(p), 0.0) << k.name << deferred;
+            EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 1) << k.name << deferred;
+        }
     }
     MaxentModel_TN fromFile;
     fromFile.load_bin_from_file("/nonexistent/blob");
     EXPECT_TRUE(fromFile.outcomes.empty());
+}
+
+// A blob taken in at its first use scores exactly as the same blob read at once: viewed in place,
+// or copied (and then independent of the caller's bytes), and in a copy of the model made before that
+// first use.
+TEST(MaxentTN, DeferredBlobScoresLikeAnEagerOne) {
+    tts::tools::ByteWriter w;
+    ASSERT_TRUE(tts::tools::writeMaxentBlob(w, "number1", feature_str2, {"N", "C", "T"},
+                                            {{"default=default", "N", 0.75f},
+                                             {"C+1=年", "C", 2.5f},
+                                             {"C-1=话", "T", 4.f},
+                                             {"C-1=话", "N", -1.25f},
+                                             {"NUM_LEN=4", "C", 0.5f}}));
+    const std::vector<char> bytes = w.take();
+    MaxentModel_TN eager;
+    eager.load_bin(bytes.data(), bytes.size());
+    const std::vector<std::vector<std::string>> queries = {
+        {"default=default"}, {"default=default", "C+1=年", "NUM_LEN=4"}, {"C-1=话", "C-1=话"}, {"unknown=x"}, {}};
+
+    enum Kind { kViewed, kCopied, kCopyOfModel };
+    for (const Kind kind : {kViewed, kCopied, kCopyOfModel}) {
+        std::vector<char> blob = bytes;
+        MaxentModel_TN model;
+        ASSERT_TRUE(model.load_bin_deferred(std::string_view(blob.data(), blob.size()), kind == kViewed)) << kind;
+        EXPECT_EQ(model.name, "number1") << kind;
+        EXPECT_EQ(model.outcomes, eager.outcomes) << kind;
+        EXPECT_TRUE(model.weights.empty()) << "built at the first lookup, not before: " << kind;
+        if (kind != kViewed) blob.assign(blob.size(), '\x7f');
+        MaxentModel_TN copy;
+        if (kind == kCopyOfModel) {
+            copy = model;
+            model = MaxentModel_TN();
+        }
+        const MaxentModel_TN& m = kind == kCopyOfModel ? copy : model;
+        for (std::vector<std::string> q : queries) {
+            std::vector<std::string> e = q;
+            EXPECT_EQ(m.eval_all(q), eager.eval_all(e)) << kind;
+            EXPECT_EQ(m.eval(q), eager.eval(e)) << kind;
+            EXPECT_EQ(m.get_score(q), eager.get_score(e)) << kind;
+        }
+        EXPECT_EQ(m.weight_table(), eager.weights) << kind;
+    }
 }
 
 TEST(MaxentTN, StringHelpers) {

@@ -7,8 +7,11 @@
 
 #include "front/tn/builtin_rule_texts.h"
 #include "front/tn/engine/cmn/str.h"
-#include "front/tn/symbol_detect.h"
+#include "front/tn/gen_feature.h"
+#include "front/tn/maxent_tn.h"
 #include "front/tn/normalization_rules.h"
+#include "front/tn/symbol_detect.h"
+#include "writers/maxent_blob_writer.h"
 
 namespace {
 
@@ -69,6 +72,36 @@ TEST(SharedRules, ConcurrentReadersAgree) {
         });
     for (std::thread& th : threads) th.join();
     for (const Answers& a : got) EXPECT_TRUE(a == expected);
+}
+
+// The first lookups of a classifier whose weights are built at first use may come from several
+// threads at once: the weights are built once and every thread scores with all of them.
+TEST(SharedRules, DeferredClassifierBuiltOnceForConcurrentLookups) {
+    std::vector<tts::tools::MaxentWeight> weights;
+    for (int i = 0; i < 400; ++i)
+        weights.push_back({"C-1=" + std::to_string(i), i % 2 ? "C" : "T", static_cast<float>(i % 7) - 3.f});
+    weights.push_back({"default=default", "N", 1.f});
+    tts::tools::ByteWriter w;
+    ASSERT_TRUE(tts::tools::writeMaxentBlob(w, "number1", feature_str2, {"N", "C", "T"}, weights));
+    const std::vector<char> bytes = w.take();
+    MaxentModel_TN eager;
+    eager.load_bin(bytes.data(), bytes.size());
+    std::vector<std::string> query = {"default=default", "C-1=13", "C-1=398", "C-1=250"};
+    const auto expected = eager.eval_all(query);
+
+    for (int round = 0; round < 10; ++round) {
+        MaxentModel_TN model;
+        ASSERT_TRUE(model.load_bin_deferred(std::string_view(bytes.data(), bytes.size()), true));
+        std::vector<std::vector<std::pair<std::string, double>>> got(4);
+        std::vector<std::thread> threads;
+        for (size_t t = 0; t < got.size(); ++t)
+            threads.emplace_back([&, t] {
+                std::vector<std::string> q = query;
+                got[t] = model.eval_all(q);
+            });
+        for (std::thread& th : threads) th.join();
+        for (const auto& g : got) EXPECT_EQ(g, expected) << round;
+    }
 }
 
 }  // namespace

@@ -264,6 +264,30 @@ TEST(NormalisationModel, ClassifiersFromTheFrontModelSettleAmbiguousNumbers) {
     EXPECT_EQ(read(without, "比分３：１"), "比分３：１");
 }
 
+// The classifiers' weights, and the rule texts of a model that parses them at its first request, are
+// read after construction: from the front model's bytes when the cursor says they stay, else from
+// copies, so that bytes the caller overwrites once construction returns change nothing.
+TEST(NormalisationModel, DeferredPartsReadTheirBytesLaterOrTheirCopies) {
+    NormalizationBlock b;
+    b.symbolRules = kUndecidedSymbols;
+    b.normalizationRules = builtinNormalization();
+    b.classifiers = {classifierBlob("time", "T", "分", "P"), classifierBlob("number1", "N", "话", "T")};
+    const std::string bytes = block("v3.1.0", b);
+    for (const bool retained : {false, true}) {
+        for (const bool deferRules : {false, true}) {
+            std::string buffer = bytes;
+            tts::Cursor cursor(buffer);
+            if (retained) cursor.markRetained();
+            tn::tn_model model(&cursor, "v3.1.0", deferRules);
+            ASSERT_TRUE(model.ok());
+            if (!retained) buffer.assign(buffer.size(), 'x');
+            const std::string where = std::string(retained ? "retained" : "copied") + (deferRules ? ", deferred" : "");
+            EXPECT_EQ(read(model, "比分３：１"), "比分三比一") << where;
+            EXPECT_EQ(read(model, "电话１００８６共２５人"), "电话幺零零八六共二十五人") << where;
+        }
+    }
+}
+
 TEST(NormalisationModel, LongDigitRunInBoundedTime) {
     tn::tn_model model(nullptr, nullptr);
     std::string text = "共" + u8(std::wstring(100000, L'７')) + "人";
