@@ -1,6 +1,9 @@
 #include "wrapper/model_file.h"
 
+#include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -53,6 +56,25 @@ bool readModelFile(const char* path, ByteBuffer& bytes) {
     });
     if (!ok) bytes.reset();
     return ok;
+}
+
+MappedFile::~MappedFile() {
+    if (data_) munmap(data_, size_);
+}
+
+bool MappedFile::map(const char* path) {
+    if (!path || data_) return false;
+    const int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    struct stat st {};
+    void* at = MAP_FAILED;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        at = mmap(nullptr, static_cast<size_t>(st.st_size), PROT_READ, MAP_PRIVATE, fd, 0);
+    close(fd);  // the mapping holds the file
+    if (at == MAP_FAILED) return false;
+    data_ = at;
+    size_ = static_cast<size_t>(st.st_size);
+    return true;
 }
 
 }  // namespace tts

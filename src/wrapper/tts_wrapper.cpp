@@ -117,6 +117,17 @@ void* addNewModelFromBuffers(char* front, long frontLength, char* acoustic, long
 }
 
 void* addNewModelFromFiles(char const* frontPath, char const* acousticPath) {
+    tts::MappedFile mapped;
+    if (mapped.map(frontPath)) {
+        // Read during the load where the page cache holds it: the models copy what they keep.
+        tts::ByteBuffer acoustic;
+        if (!tts::readModelFile(acousticPath, acoustic)) {
+            TTS_LOG("Failed to open acoustic model file [%s]", acousticPath ? acousticPath : "");
+            return nullptr;
+        }
+        return addNewModelFromBuffers(const_cast<char*>(mapped.bytes().data()), static_cast<long>(mapped.bytes().size()),
+                                      acoustic.data(), static_cast<long>(acoustic.size()));
+    }
     auto front = std::make_shared<tts::ByteBuffer>();
     if (!tts::readModelFile(frontPath, *front)) {
         TTS_LOG("Failed to open front model file [%s]", frontPath ? frontPath : "");

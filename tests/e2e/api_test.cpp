@@ -64,6 +64,32 @@ TEST_F(BuiltVoice, ContainersCheckGoodAndOpenInBothFormsAlike) {
     EXPECT_NE(out.find("/nonexistent/voice.acoustic"), std::string::npos) << out;
 }
 
+// The path form reads its files during the load and keeps nothing of them: a voice speaks the same
+// after its files were cut to nothing (a voice that still read them would fault or read zeros).
+TEST_F(BuiltVoice, ThePathFormKeepsNothingOfItsFiles) {
+    const std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("e2e_paths_" + std::to_string(::getpid()));
+    std::filesystem::create_directories(dir);
+    for (const Sentence& s : e2e::builtNeuralVoices()) {
+        const std::string front = (dir / (s.voice + ".front")).string();
+        const std::string acoustic = (dir / (s.voice + ".acoustic")).string();
+        std::filesystem::copy_file(e2e::voicePath(s.voice, "front"), front,
+                                   std::filesystem::copy_options::overwrite_existing);
+        std::filesystem::copy_file(e2e::voicePath(s.voice, "acoustic"), acoustic,
+                                   std::filesystem::copy_options::overwrite_existing);
+        void* fromFiles = addNewModel(front.c_str(), acoustic.c_str());
+        ASSERT_NE(fromFiles, nullptr) << s.voice;
+        std::filesystem::resize_file(front, 0);
+        std::filesystem::resize_file(acoustic, 0);
+        void* fromBuffers = e2e::openVoice(s.voice);
+        ASSERT_NE(fromBuffers, nullptr) << s.voice;
+        EXPECT_EQ(e2e::samplesOf(fromFiles, s.text), e2e::samplesOf(fromBuffers, s.text)) << s.voice;
+        finalize(fromFiles);
+        finalize(fromBuffers);
+    }
+    std::filesystem::remove_all(dir);
+}
+
 TEST_F(BuiltVoice, EveryCapacityAndBothSynthesisFormsGiveTheSameSamples) {
     constexpr int kUnits = 50;
     std::vector<Sentence> sentences = e2e::builtNeuralVoices();
