@@ -56,7 +56,9 @@ TTSENGINE_API std::string getModelFileInformation(char* buffer, long length);
 
 // Opens a voice from a front model file and an acoustic model container file. Null when a file cannot
 // be opened or read whole (a progress line names it) or when the buffer form below fails. The files are
-// read into memory, the voice copies what it keeps, and the memory is released before returning.
+// read during the call (the front model file mapped read-only, so that its pages come from the page
+// cache), the voice copies what it keeps, and nothing of the files is kept after returning; a front
+// model file must not be shortened by another process while the call runs.
 TTSENGINE_API void* addNewModel(char const* frontPath, char const* acousticPath);
 
 // Opens a voice from a front model buffer (may be null: a voice without a text front end) and an
