@@ -104,8 +104,9 @@ bool CNormalizationRuleParser::checkChar(wchar_t c, const char* context) {
 
 void CNormalizationRuleParser::readWord(std::wstring& word) {
     skipBlanks();
-    word.clear();
-    while (!atEnd() && isLetter(peek())) word += line[column++];
+    const size_t first = column;
+    while (!atEnd() && isLetter(peek())) ++column;
+    word.assign(line, first, column - first);
 }
 
 int CNormalizationRuleParser::readString(std::wstring& text) {
@@ -114,12 +115,15 @@ int CNormalizationRuleParser::readString(std::wstring& text) {
     skipBlanks();
     if (atEnd()) return -1;
     if (peek() == L'"') {
-        ++column;
-        while (!atEnd() && peek() != L'"') text += line[column++];
+        const size_t first = ++column;
+        while (!atEnd() && peek() != L'"') ++column;
+        text.assign(line, first, column - first);
         if (atEnd()) return -1;
         ++column;
     } else {
-        while (!atEnd() && !isBlank(peek())) text += line[column++];
+        const size_t first = column;
+        while (!atEnd() && !isBlank(peek())) ++column;
+        text.assign(line, first, column - first);
         if (atEnd()) return -1;
     }
     return static_cast<int>(column - start);

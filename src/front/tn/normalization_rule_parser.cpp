@@ -27,11 +27,12 @@ std::wstring CNormalizationRuleParser::getRealRegexp(const std::wstring& text, c
 }
 
 bool CNormalizationRuleParser::readLine(std::wistream& in) {
-    std::wstring raw;
-    if (!std::getline(in, raw, L'\n')) return false;
+    // The two buffers take turns, so that reading a line allocates only when it is the longest yet.
+    if (!std::getline(in, spareLine_, L'\n')) return false;
     ++lineNumber;
-    vyn::str::trim(raw, lineBlanks());
-    setLine(std::move(raw));
+    vyn::str::trim(spareLine_, lineBlanks());
+    line.swap(spareLine_);
+    column = 0;
     return true;
 }
 

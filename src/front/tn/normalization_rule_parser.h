@@ -76,6 +76,7 @@ private:
     bool readRange(int& from, int& to, const char* orderMessage);
 
     int depth_ = 0;
+    std::wstring spareLine_;  // the buffer the next line is read into
     // Patterns of this parse by their text: conditions and sections that spell a pattern alike share
     // its compiled form.
     CompiledPatterns patterns_;

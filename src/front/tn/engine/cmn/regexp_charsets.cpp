@@ -39,18 +39,52 @@ void charset_index::build(const wchar_t* code, int length) {
                 runs.push_back({static_cast<int32_t>(lo), static_cast<int32_t>(text[j - 1])});
                 i = j;
             }
-            std::sort(runs.begin(), runs.end(), [](const Run& x, const Run& y) { return x.lo < y.lo; });
-            const auto first = static_cast<uint32_t>(runs_.size());
-            for (const Run& r : runs) {
-                if (runs_.size() > first && static_cast<int64_t>(r.lo) <= static_cast<int64_t>(runs_.back().hi) + 1)
-                    runs_.back().hi = std::max(runs_.back().hi, r.hi);
-                else
-                    runs_.push_back(r);
-            }
-            entries_.push_back({p, first, static_cast<uint32_t>(runs_.size()) - first});
+            add(p, runs);
         }
         p += static_cast<int>(n) + 1;
     }
+}
+
+void charset_index::build(const wchar_t* code, int length, const std::vector<ListRuns>& lists,
+                          const std::vector<Run>& runs) {
+    entries_.clear();
+    runs_.clear();
+    std::vector<Run> listRuns;
+    size_t next = 0;  // the list the next ANYOF or ANYBUT node holds
+    for (int p = 1; p + kNodeWords <= length;) {
+        const int op = code[p];
+        p += kNodeWords;
+        if (op != ANYOF && op != ANYBUT && op != EXACTLY) continue;
+        size_t n;
+        if (op == EXACTLY) {
+            n = std::wcslen(code + p);
+        } else {
+            if (next >= lists.size()) {  // not the lists of this program: read them instead
+                build(code, length);
+                return;
+            }
+            const ListRuns& list = lists[next++];
+            n = static_cast<size_t>(list.length);
+            if (n >= kIndexedLength) {
+                listRuns.assign(runs.begin() + list.first, runs.begin() + list.first + list.count);
+                add(p, listRuns);
+            }
+        }
+        p += static_cast<int>(n) + 1;
+    }
+}
+
+void charset_index::add(int32_t offset, std::vector<Run>& listRuns) {
+    // Sorted and merged, any cut of a list into runs gives the same runs.
+    std::sort(listRuns.begin(), listRuns.end(), [](const Run& x, const Run& y) { return x.lo < y.lo; });
+    const auto first = static_cast<uint32_t>(runs_.size());
+    for (const Run& r : listRuns) {
+        if (runs_.size() > first && static_cast<int64_t>(r.lo) <= static_cast<int64_t>(runs_.back().hi) + 1)
+            runs_.back().hi = std::max(runs_.back().hi, r.hi);
+        else
+            runs_.push_back(r);
+    }
+    entries_.push_back({offset, first, static_cast<uint32_t>(runs_.size()) - first});
 }
 
 bool charset_index::contains(const wchar_t* code, const wchar_t* list, wchar_t c) const {

@@ -14,8 +14,22 @@ public:
     // Lists shorter than this are scanned.
     static constexpr size_t kIndexedLength = 32;
 
+    struct Run {
+        int32_t lo, hi;
+    };
+    // The characters of one list as the compiler wrote them: `count` runs from `first` of a run
+    // table, `length` characters in all.
+    struct ListRuns {
+        uint32_t first;
+        uint32_t count;
+        int64_t length;
+    };
+
     // Indexes the long lists of the program's ANYOF and ANYBUT nodes.
     void build(const wchar_t* code, int length);
+    // The same from the runs of every list of the program, in program order, as the compiler wrote
+    // them (none holding the character 0): the lists are not read again.
+    void build(const wchar_t* code, int length, const std::vector<ListRuns>& lists, const std::vector<Run>& runs);
 
     // Whether c occurs in the zero-terminated list at `list` (inside the program at `code`).
     bool contains(const wchar_t* code, const wchar_t* list, wchar_t c) const;
@@ -26,9 +40,9 @@ private:
         uint32_t first;  // its runs in runs_
         uint32_t count;
     };
-    struct Run {
-        int32_t lo, hi;
-    };
+    // Appends the sorted and merged runs of one list and its entry.
+    void add(int32_t offset, std::vector<Run>& listRuns);
+
     std::vector<Entry> entries_;
     std::vector<Run> runs_;
 };

@@ -291,12 +291,30 @@ wchar_t* validator::emitnode(int) {
     return dummy_;
 }
 
+void compiler::noteList(int64_t from, int64_t to) {
+    if (from <= 0 && to >= 0) listsExact_ = false;
+    charset_index::ListRuns& list = lists_.back();
+    list.length += to - from + 1;
+    if (list.count > 0 && from == static_cast<int64_t>(listRuns_.back().hi) + 1) {
+        listRuns_.back().hi = static_cast<int32_t>(to);
+        return;
+    }
+    listRuns_.push_back({static_cast<int32_t>(from), static_cast<int32_t>(to)});
+    ++list.count;
+}
+
 void compiler::emitcode(int c) {
     if (size_ >= capacity_) {
         fail(kErrTooBig);
         return;
     }
     code_[size_++] = static_cast<wchar_t>(c);
+    if (inList_) {
+        if (c == 0)
+            inList_ = false;  // the list's terminator
+        else
+            noteList(static_cast<int32_t>(static_cast<wchar_t>(c)), static_cast<int32_t>(static_cast<wchar_t>(c)));
+    }
 }
 
 void compiler::emitrange(int64_t from, int64_t to) {
@@ -306,7 +324,11 @@ void compiler::emitrange(int64_t from, int64_t to) {
     wchar_t* out = code_ + size_;
     for (int64_t i = 0; i < fits; ++i) out[i] = static_cast<wchar_t>(static_cast<int>(from + i));
     size_ += static_cast<int>(fits > 0 ? fits : 0);
-    if (n > fits) fail(kErrTooBig);
+    if (n > fits) {
+        fail(kErrTooBig);
+        return;
+    }
+    if (inList_) noteList(static_cast<int32_t>(from), static_cast<int32_t>(to));
 }
 
 wchar_t* compiler::emitnode(int code) {
@@ -319,6 +341,10 @@ wchar_t* compiler::emitnode(int code) {
     node[1] = 0;
     node[2] = 0;
     size_ += kNodeWords;
+    if (code == ANYOF || code == ANYBUT) {
+        lists_.push_back({static_cast<uint32_t>(listRuns_.size()), 0, 0});
+        inList_ = true;
+    }
     return node;
 }
 

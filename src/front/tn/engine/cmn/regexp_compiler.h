@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include "front/tn/engine/cmn/regexp_charsets.h"
 
 namespace vyn::RegExp {
 
@@ -73,11 +76,18 @@ private:
     wchar_t dummy_[3] = {9, 0, 0};  // a NOTHING node handed out instead of real ones
 };
 
-// Writing pass: writes the program into a buffer sized by the validator.
+// Writing pass: writes the program into a buffer sized by the validator, and notes the characters
+// of every bracket list as runs, so that the lists' index need not read them again.
 class compiler : public compilerbase {
 public:
     compiler(wchar_t* code, int capacity) : code_(code), capacity_(capacity) {}
     int size() const { return size_; }
+
+    // The bracket lists in program order, with their runs; usable when listsExact() (no list holds
+    // the character 0, which would end it early in the program).
+    const std::vector<charset_index::ListRuns>& lists() const { return lists_; }
+    const std::vector<charset_index::Run>& listRuns() const { return listRuns_; }
+    bool listsExact() const { return listsExact_; }
 
 protected:
     void emitcode(int c) override;
@@ -89,10 +99,16 @@ protected:
     void emitrange(int64_t from, int64_t to) override;
 
 private:
+    void noteList(int64_t from, int64_t to);
+
     wchar_t* code_;
     int capacity_;
     int size_ = 0;
     wchar_t spare_[3] = {9, 0, 0};  // returned only if the two passes ever disagree on the size
+    std::vector<charset_index::ListRuns> lists_;
+    std::vector<charset_index::Run> listRuns_;
+    bool inList_ = false;  // between a list's node and its terminating 0
+    bool listsExact_ = true;
 };
 
 }  // namespace vyn::RegExp

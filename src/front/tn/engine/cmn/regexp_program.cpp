@@ -42,7 +42,10 @@ int program::compile(const wchar_t* pattern) {
     code_ = std::move(code);
     length_ = words;
     groups_ = writer.groups();
-    lists_.build(code_.get(), length_);
+    if (writer.listsExact())
+        lists_.build(code_.get(), length_, writer.lists(), writer.listRuns());
+    else
+        lists_.build(code_.get(), length_);
     deriveHints(flags);
     return 0;
 }

@@ -22,7 +22,8 @@ std::wstring& trim(std::wstring& s, const std::wstring& chars) {
         return s;
     }
     const size_t last = s.find_last_not_of(chars);
-    s = s.substr(first, last - first + 1);
+    s.erase(last + 1);
+    s.erase(0, first);
     return s;
 }
 
