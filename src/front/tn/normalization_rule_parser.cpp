@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "front/tn/engine/cmn/str.h"
+#include "front/tn/rule_lines.h"
 
 namespace vyn::tts::Putonghua::NNormalization {
 
@@ -15,10 +16,6 @@ const std::wstring& lineBlanks() {
 }
 
 bool isSkipped(const std::wstring& line) { return line.empty() || line.compare(0, 2, L"//") == 0; }
-
-std::wstring group(const std::wstring& line, const vyn::RegExp::match_result& m, int i) {
-    return line.substr(static_cast<size_t>(m.substart(i)), static_cast<size_t>(m.sublength(i)));
-}
 
 }  // namespace
 
@@ -83,8 +80,6 @@ int CNormalizationRuleParser::parseFile(std::wistream& in, InterpretRuleMap& int
     depth_ = 0;
 
     // Definitions: NAME "pattern", continued by "pattern" lines. The first definition of a name stands.
-    const vyn::RegExp::regexp definitionLine(L"^([^ \t]+)[ \t]+\"(.+)\"$");
-    const vyn::RegExp::regexp continuationLine(L"^\"(.+)\"$");
     NamedPatterns definitions;
     bool pending = false;
     std::wstring pendingName;
@@ -98,15 +93,15 @@ int CNormalizationRuleParser::parseFile(std::wistream& in, InterpretRuleMap& int
     bool haveHeaderLine = false;
     while (readLine(in)) {
         if (isSkipped(line)) continue;
-        vyn::RegExp::match_result m;
-        if (definitionLine.match(line.c_str(), &m)) {
+        size_t nameEnd = 0, textStart = 0;
+        if (matchDefinitionLine(line, nameEnd, textStart)) {
             storePending();
-            pendingName = group(line, m, 1);
-            pendingPatterns.push_back(getRealRegexp(line.substr(static_cast<size_t>(m.substart(2))), definitions));
+            pendingName.assign(line, 0, nameEnd);
+            pendingPatterns.push_back(getRealRegexp(line.substr(textStart), definitions));
             pending = true;
             continue;
         }
-        if (pending && continuationLine.match(line.c_str())) {
+        if (pending && matchContinuationLine(line)) {
             pendingPatterns.push_back(getRealRegexp(line.substr(1), definitions));
             continue;
         }

@@ -4,6 +4,7 @@
 
 #include "front/tn/engine/cmn/cmn_textfile.h"
 #include "front/tn/engine/cmn/str.h"
+#include "front/tn/rule_lines.h"
 
 namespace vyn::tts::Putonghua::NSymbol {
 
@@ -15,10 +16,6 @@ enum State { kStart = 0, kDefinition = 2, kContinuation = 3, kBlockStart = 4, kE
 const std::wstring& lineBlanks() {
     static const std::wstring blanks = std::wstring(L" \t\n\r") + static_cast<wchar_t>(0x3000);
     return blanks;
-}
-
-std::wstring group(const std::wstring& line, const vyn::RegExp::match_result& m, int i) {
-    return line.substr(static_cast<size_t>(m.substart(i)), static_cast<size_t>(m.sublength(i)));
 }
 
 std::wstring stripQuotes(std::wstring s) { return vyn::str::trim(s, L"\""); }
@@ -127,11 +124,6 @@ bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBloc
 
 bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBlocks& blocks,
                                CompiledPatterns& compiled) {
-    const vyn::RegExp::regexp definitionLine(L"^([^ \t]+)[ \t]+\"(.+)\"$");
-    const vyn::RegExp::regexp continuationLine(L"^\"(.+)\"$");
-    const vyn::RegExp::regexp blockStartLine(L"^([^ \t]+)[ \t]*{$");
-    const vyn::RegExp::regexp entryLine(L"^([^ \t]+)[ \t]+([^ \t]+)[ \t]+([^ \t]+)$");
-
     State state = kStart;
     std::wstring pendingName;
     std::vector<std::wstring> pendingPatterns;
@@ -146,27 +138,27 @@ bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBloc
     };
 
     std::wstring line;
+    std::wstring field[3];  // of an entry line
     while (std::getline(in, line, L'\n')) {
         vyn::str::trim(line, lineBlanks());
         if (line.empty() || line.compare(0, 2, L"//") == 0) continue;
         const bool inBlock = state == kBlockStart || state == kEntry;
         const bool inDefinition = state == kDefinition || state == kContinuation;
-        vyn::RegExp::match_result m;
-        if (!inBlock && definitionLine.match(line.c_str(), &m)) {
+        size_t nameEnd = 0, textStart = 0;
+        if (!inBlock && matchDefinitionLine(line, nameEnd, textStart)) {
             if (inDefinition) storeDefinition();
-            pendingName = group(line, m, 1);
-            pendingPatterns.assign(1, getRealRegexp(line.substr(static_cast<size_t>(m.substart(2))), named));
+            pendingName.assign(line, 0, nameEnd);
+            pendingPatterns.assign(1, getRealRegexp(line.substr(textStart), named));
             state = kDefinition;
-        } else if (inDefinition && continuationLine.match(line.c_str())) {
+        } else if (inDefinition && matchContinuationLine(line)) {
             pendingPatterns.push_back(getRealRegexp(line.substr(1), named));
             state = kContinuation;
-        } else if (blockStartLine.match(line.c_str(), &m)) {
+        } else if (matchBlockStartLine(line, nameEnd)) {
             if (inDefinition) storeDefinition();
-            pendingName = group(line, m, 1);
+            pendingName.assign(line, 0, nameEnd);
             state = kBlockStart;
-        } else if (entryLine.match(line.c_str(), &m)) {
-            pendingRules.push_back(makeRule(named, group(line, m, 1), stripQuotes(group(line, m, 2)),
-                                            stripQuotes(group(line, m, 3)), compiled));
+        } else if (matchEntryLine(line, field[0], field[1], field[2])) {
+            pendingRules.push_back(makeRule(named, field[0], stripQuotes(field[1]), stripQuotes(field[2]), compiled));
             state = kEntry;
         } else if (inBlock && line[0] == L'}') {
             storeBlock();

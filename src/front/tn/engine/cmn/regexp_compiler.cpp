@@ -342,6 +342,10 @@ wchar_t* compiler::emitnode(int code) {
     node[2] = 0;
     size_ += kNodeWords;
     if (code == ANYOF || code == ANYBUT) {
+        if (lists_.empty()) {
+            lists_.reserve(16);
+            listRuns_.reserve(128);
+        }
         lists_.push_back({static_cast<uint32_t>(listRuns_.size()), 0, 0});
         inList_ = true;
     }
