@@ -3,11 +3,14 @@
 #include "inference/cpu-layers/lstm_kernels.h"
 
 namespace {
+// The float weights get their shape only: the layer runs on their codes, and a float form that is
+// read (uncompressed buffers, files) is held only while its codes are made.
 bool initLstm(Layer& l, LstmCore& core, int type, int in, int h, int batch, int maxLen) {
     l.type = type;
     l.inDim = in;
     l.outDim = h;
-    return l.weights.allocate({in + h, 4 * h}) && l.bias.allocate({4 * h}) && core.init(in, h, batch, maxLen);
+    l.weights.shape = {in + h, 4 * h};
+    return l.bias.allocate({4 * h}) && core.init(in, h, batch, maxLen);
 }
 }  // namespace
 

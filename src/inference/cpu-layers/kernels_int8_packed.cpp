@@ -21,6 +21,22 @@ constexpr size_t kAlign = 64;
 
 long roundUp(long v, long m) { return (v + m - 1) / m * m; }
 
+// The m <= kC / 2 codes at src as 16-bit integers (host order) at dst.
+void widenChunk(const int8_t* src, size_t m, int8_t* dst) {
+#if defined(__SSE2__)
+    if (m == kC / 2) {
+        const __m128i c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src));
+        const __m128i sign = _mm_cmpgt_epi8(_mm_setzero_si128(), c);
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst), _mm_unpacklo_epi8(c, sign));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(dst + 16), _mm_unpackhi_epi8(c, sign));
+        return;
+    }
+#endif
+    int16_t codes[kC / 2];
+    for (size_t k = 0; k < m; ++k) codes[k] = src[k];
+    std::memcpy(dst, codes, 2 * m);
+}
+
 }  // namespace
 
 void PackedI8::clear() {
@@ -62,9 +78,9 @@ bool PackedI8::pack(const int8_t* src, int n, int cols, long colStride, bool wid
         for (size_t i = 0; i < count; i += perChunk, dst += chunkRow) {
             const size_t m = count - i < perChunk ? count - i : perChunk;
             if (wide) {
-                int16_t codes[kC / 2];
-                for (size_t k = 0; k < m; ++k) codes[k] = col[i + k];
-                std::memcpy(dst, codes, 2 * m);
+                widenChunk(col + i, m, dst);
+            } else if (m == kC) {
+                std::memcpy(dst, col + i, kC);  // a whole chunk: one fixed-size copy
             } else {
                 std::memcpy(dst, col + i, m);
             }

@@ -137,8 +137,11 @@ bool LstmCore::readBuf(tts::Cursor& cursor, char compressed, DataDescriptor<floa
         if (!readCompressData(cursor, weightsC.data(), G(), K(), 1, &weightScales, nullptr)) return false;
         if (!readCompressData(cursor, bias.data, 1, G(), 0, nullptr, nullptr)) return false;
     } else {
+        // The float form is held only while its codes are made.
+        if (!weights.storage && !weights.allocate(weights.shape)) return false;
         if (!weights.readFrom(cursor) || !bias.readFrom(cursor)) return false;
         genWeightsC(weightsC, weightScales, weights);
+        weights.freeStorage();
     }
     inputC.assign(static_cast<size_t>(K()), 0);
     pack();
@@ -146,10 +149,12 @@ bool LstmCore::readBuf(tts::Cursor& cursor, char compressed, DataDescriptor<floa
 }
 
 bool LstmCore::readFiles(const char* prefix, DataDescriptor<float>& weights, DataDescriptor<float>& bias) {
+    if (!weights.storage && !weights.allocate(weights.shape)) return false;
     if (!weights.FromFile(prefix)) return false;
     const std::string b = std::string(prefix) + ".bias";
     if (!bias.FromFile(b.c_str())) return false;
     genWeightsC(weightsC, weightScales, weights);
+    weights.freeStorage();
     inputC.assign(static_cast<size_t>(K()), 0);
     pack();
     return true;

@@ -46,9 +46,12 @@ struct LstmCore {
     void reset();
 
     // Weights and bias of the network buffer: raw float32 [K][G] and [G], then codes derived from the
-    // floats; or (compressed) an 8-bit block of G columns and a 16-bit bias row.
+    // floats; or (compressed) an 8-bit block of G columns and a 16-bit bias row. `weights` needs only
+    // its shape: it gets storage for the floats while they are read and turned into codes, and gives
+    // it back afterwards (the layers run on the codes).
     bool readBuf(tts::Cursor& cursor, char compressed, DataDescriptor<float>& weights, DataDescriptor<float>& bias);
-    // prefix + ".bin" (K * G floats) and prefix + ".bias.bin" (G floats), then codes.
+    // prefix + ".bin" (K * G floats) and prefix + ".bias.bin" (G floats), then codes (`weights` as
+    // above).
     bool readFiles(const char* prefix, DataDescriptor<float>& weights, DataDescriptor<float>& bias);
 
     // Lays the codes out for the block road; false (the per-step road stays) when it cannot.
