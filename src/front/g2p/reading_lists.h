@@ -10,6 +10,10 @@
 #include <string_view>
 #include <vector>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/cursor.h"
 #include "front/utils/core_types.h"
 
@@ -74,17 +78,9 @@ public:
     ReadingLists() = default;
     // Indexes the lists of codes (one pass); the bytes must outlive the lists.
     explicit ReadingLists(std::string_view codes) : codes_(codes) {
-        // -1 is 0xffff in either byte order: the ends are found bytewise, the count first.
-        const auto* bytes = reinterpret_cast<const unsigned char*>(codes.data());
         const size_t n = codes.size() / 2;
-        size_t lists = 0;
-        for (size_t i = 0; i < n; ++i) lists += (bytes[2 * i] & bytes[2 * i + 1]) == 0xff;
-        ends_.resize(lists);
-        size_t k = 0;
-        for (size_t i = 0; i < n && k < lists; ++i) {
-            ends_[k] = static_cast<uint32_t>(i);
-            k += (bytes[2 * i] & bytes[2 * i + 1]) == 0xff;
-        }
+        ends_.resize(closings(codes.data(), n, nullptr));
+        closings(codes.data(), n, ends_.data());
     }
 
     size_t size() const { return ends_.size(); }
@@ -94,6 +90,32 @@ public:
     }
 
 private:
+    // The number of -1 codes among the n at `codes`; with `at`, their indexes are written there too.
+    // -1 is 0xffff in either byte order, so the codes are compared bytewise.
+    static size_t closings(const char* codes, size_t n, uint32_t* at) {
+        size_t found = 0, i = 0;
+#if defined(__SSE2__)
+        // Eight codes a turn: one mask bit per code (the even bits of the byte mask).
+        const __m128i ones = _mm_set1_epi32(-1);
+        for (; n - i >= 8; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 2 * i));
+            auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, ones))) & 0x5555u;
+            if (!at) {
+                found += static_cast<size_t>(__builtin_popcount(mask));
+                continue;
+            }
+            for (; mask; mask &= mask - 1) at[found++] = static_cast<uint32_t>(i + (__builtin_ctz(mask) >> 1));
+        }
+#endif
+        for (; i < n; ++i) {
+            const auto* b = reinterpret_cast<const unsigned char*>(codes + 2 * i);
+            if ((b[0] & b[1]) != 0xff) continue;
+            if (at) at[found] = static_cast<uint32_t>(i);
+            ++found;
+        }
+        return found;
+    }
+
     std::string_view codes_;
     std::vector<uint32_t> ends_;  // index of each list's closing -1 in the run
 };
