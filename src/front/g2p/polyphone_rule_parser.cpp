@@ -4,6 +4,7 @@
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
+#include <cwchar>
 #include <memory>
 
 #include "front/tn/engine/cmn/str.h"
@@ -394,7 +395,7 @@ ConditionPtr CPolyphoneRuleParser::parseOffset(int kind) {
 bool CPolyphoneRuleParser::readPinyin(std::vector<core_type::syllable>& out, const std::vector<std::string>& inventory) {
     for (;;) {
         skipBlanks();
-        while (position < line.size() && (std::wstring(L" \t\n\v\f\r-").find(line[position]) != std::wstring::npos))
+        while (position < line.size() && line[position] != L'\0' && std::wcschr(L" \t\n\v\f\r-", line[position]))
             ++position;
         const size_t start = position;
         if (isLetter(peek())) {
@@ -405,18 +406,22 @@ bool CPolyphoneRuleParser::readPinyin(std::vector<core_type::syllable>& out, con
             while (isLetter(peek())) ++position;
         }
         if (position == start) return true;
-        const std::wstring token = line.substr(start, position - start);
-        const wchar_t last = token.back();
+        const wchar_t last = line[position - 1];
         if (!isDigit(last) || last == L'0' || last > L'6') {
+            const std::string token = narrow(line.substr(start, position - start));
             position = start;
-            printError("tone digit expected in \"%s\"", narrow(token).c_str());
+            printError("tone digit expected in \"%s\"", token.c_str());
             return false;
         }
-        const std::string text = narrow(token.substr(0, token.size() - 1));
+        // The token is ASCII (letters, '_', the tone digit): narrowed character by character.
+        const size_t end = position - 1;
+        std::string text(end - start, '\0');
+        for (size_t k = start; k < end; ++k) text[k - start] = static_cast<char>(line[k]);
         const auto it = std::find(inventory.begin(), inventory.end(), text);
         if (it == inventory.end()) {
+            const std::string token = narrow(line.substr(start, position - start));
             position = start;
-            printError("unknown pinyin \"%s\"", narrow(token).c_str());
+            printError("unknown pinyin \"%s\"", token.c_str());
             return false;
         }
         core_type::syllable syl;
