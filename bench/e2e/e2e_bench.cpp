@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <zstd.h>
 
+#include <sys/mman.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -107,8 +108,13 @@ double zstdSeconds(const Voice& v) {
     if (n == 0) return 0.0;
     double best = 1e9;
     for (int i = 0; i < 5; ++i) {
+        // Into memory of the kind the loader decodes into (huge pages where the kernel gives them), so
+        // that the ratio counts the loader's own work and not the page faults of a different buffer.
         const auto start = std::chrono::steady_clock::now();
-        const std::unique_ptr<char[]> out(new char[n]);
+        void* p = nullptr;
+        if (posix_memalign(&p, size_t{2} << 20, n) != 0) return 0.0;
+        const std::unique_ptr<char, void (*)(void*)> out(static_cast<char*>(p), std::free);
+        madvise(p, n, MADV_HUGEPAGE);
         const size_t got = ZSTD_decompress(out.get(), n, v.front.data(), v.front.size());
         const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         if (ZSTD_isError(got)) return 0.0;

@@ -5,8 +5,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <limits>
 #include <new>
 
+#include "common/byte_buffer.h"
 #include "common/cursor.h"
 
 namespace jtalk {
@@ -164,6 +167,30 @@ class FrameDecoder {
 
 constexpr std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t{7}; }
 
+// The part lengths of a decoded header (int32 each); *block_bytes is their room, each part 8-aligned.
+bool read_lengths(const std::vector<char>& header, std::size_t part_count, unsigned long long content_size,
+                  std::vector<std::size_t>* lengths, std::size_t* block_bytes, std::string* error) {
+  tts::Cursor cursor(header.data(), header.size());
+  unsigned long long end = header.size();
+  *block_bytes = 0;
+  for (std::size_t i = 0; i < part_count; ++i) {
+    const std::int32_t length = cursor.i32();
+    if (length < 0) {
+      *error = "part " + std::to_string(i + 1) + " has the negative length " + std::to_string(length);
+      return false;
+    }
+    lengths->push_back(static_cast<std::size_t>(length));
+    end += static_cast<unsigned long long>(length);
+    *block_bytes += align8(static_cast<std::size_t>(length));
+  }
+  if (end > content_size) {
+    *error = "the parts end at byte " + std::to_string(end) + ", past the container's " +
+             std::to_string(content_size) + " decoded bytes";
+    return false;
+  }
+  return true;
+}
+
 bool decode(Source& source, std::size_t part_count, ContainerParts* out, std::string* error) {
   FrameDecoder frame(source);
   unsigned long long content_size = 0;
@@ -178,32 +205,18 @@ bool decode(Source& source, std::size_t part_count, ContainerParts* out, std::st
   std::vector<char> header(header_size);
   if (!frame.read(header.data(), header.size(), error)) return false;
 
-  tts::Cursor cursor(header.data(), header.size());
   std::vector<std::size_t> lengths;
-  unsigned long long end = header_size;
   std::size_t block_bytes = 0;
-  for (std::size_t i = 0; i < part_count; ++i) {
-    const std::int32_t length = cursor.i32();
-    if (length < 0) {
-      *error = "part " + std::to_string(i + 1) + " has the negative length " + std::to_string(length);
-      return false;
-    }
-    lengths.push_back(static_cast<std::size_t>(length));
-    end += static_cast<unsigned long long>(length);
-    block_bytes += align8(static_cast<std::size_t>(length));
-  }
-  if (end > content_size) {
-    *error = "the parts end at byte " + std::to_string(end) + ", past the container's " +
-             std::to_string(content_size) + " decoded bytes";
-    return false;
-  }
+  if (!read_lengths(header, part_count, content_size, &lengths, &block_bytes, error)) return false;
 
-  std::shared_ptr<std::uint64_t[]> block(new (std::nothrow) std::uint64_t[block_bytes / 8 + 1]);
-  if (!block) {
+  // One buffer for every part (on huge pages when it is large: a fault per 2 MB instead of per 4 KB
+  // while the frame is decoded into it).
+  auto block = std::make_shared<tts::ByteBuffer>();
+  if (!block->allocate(block_bytes + 8)) {
     *error = "no memory for the container's " + std::to_string(block_bytes) + " bytes";
     return false;
   }
-  char* const base = reinterpret_cast<char*>(block.get());
+  char* const base = block->data();
   std::vector<std::string_view> parts;
   std::size_t offset = 0;
   for (const std::size_t length : lengths) {
@@ -217,6 +230,127 @@ bool decode(Source& source, std::size_t part_count, ContainerParts* out, std::st
   return true;
 }
 
+// Where each part goes when the frame is decoded whole into one buffer at offset `pad` (0..7): in
+// place when it starts 8-aligned; moved down to the aligned start below it when that is free (the
+// header's bytes, or what an earlier part left); the last part up into the buffer's 8 spare bytes;
+// else into a buffer of its own.
+struct Placement {
+  enum Kind { kInPlace, kMove, kOwn } kind = kInPlace;
+  std::size_t from = 0, to = 0;  // offsets in the buffer
+};
+
+struct Layout {
+  std::vector<Placement> parts;
+  std::size_t copied = 0, moved = 0;  // bytes into buffers of their own, bytes moved in the buffer
+};
+
+Layout layout_for(std::size_t pad, std::size_t header_size, const std::vector<std::size_t>& lengths) {
+  Layout l;
+  std::size_t start = pad + header_size, free_from = 0;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const std::size_t n = lengths[i];
+    Placement p;
+    p.from = p.to = start;
+    const std::size_t down = start & ~std::size_t{7};
+    if (n == 0 || down == start) {
+      free_from = start + n;
+    } else if (down >= free_from) {
+      p.kind = Placement::kMove;
+      p.to = down;
+      free_from = down + n;
+      l.moved += n;
+    } else if (i + 1 == lengths.size()) {
+      p.kind = Placement::kMove;
+      p.to = down + 8;
+      l.moved += n;
+    } else {
+      p.kind = Placement::kOwn;
+      l.copied += n;
+    }
+    l.parts.push_back(p);
+    start += n;
+  }
+  return l;
+}
+
+// Every buffer the parts live in.
+struct DecodedBlock {
+  tts::ByteBuffer whole;
+  std::vector<tts::ByteBuffer> own;
+};
+
+// The one-call road for a container in memory that is exactly one frame with its content size: zstd
+// decodes into the parts' buffer directly, without the stream's window copies. False with *error
+// empty when the container does not take this road or its decoding fails (the stream then reads it
+// again and names the fault); false with *error set on a fault found here.
+bool decode_whole(const char* data, std::size_t size, std::size_t part_count, ContainerParts* out,
+                  std::string* error) {
+  const std::size_t frame_size = ZSTD_findFrameCompressedSize(data, size);
+  if (ZSTD_isError(frame_size) || frame_size != size) return false;
+  const unsigned long long content_size = ZSTD_getFrameContentSize(data, size);
+  const std::size_t header_size = 4 * part_count;
+  if (content_size == ZSTD_CONTENTSIZE_ERROR || content_size == ZSTD_CONTENTSIZE_UNKNOWN ||
+      content_size < header_size || content_size > (std::numeric_limits<std::size_t>::max() >> 1))
+    return false;
+
+  // The header first, through a stream that stops after it.
+  MemorySource header_source(data, size);
+  FrameDecoder frame(header_source);
+  unsigned long long announced = 0;
+  std::vector<char> header(header_size);
+  if (!frame.start(&announced, error) || !frame.read(header.data(), header.size(), error)) {
+    error->clear();
+    return false;
+  }
+  std::vector<std::size_t> lengths;
+  std::size_t block_bytes = 0;
+  if (!read_lengths(header, part_count, content_size, &lengths, &block_bytes, error)) return false;
+
+  std::size_t pad = 0;
+  Layout layout = layout_for(0, header_size, lengths);
+  for (std::size_t p = 1; p < 8; ++p) {
+    Layout l = layout_for(p, header_size, lengths);
+    if (l.copied < layout.copied || (l.copied == layout.copied && l.moved < layout.moved)) {
+      layout = std::move(l);
+      pad = p;
+    }
+  }
+  auto block = std::make_shared<DecodedBlock>();
+  const std::size_t room = pad + static_cast<std::size_t>(content_size) + 8;
+  if (!block->whole.allocate(room)) {
+    *error = "no memory for the container's " + std::to_string(room) + " bytes";
+    return false;
+  }
+  char* const base = block->whole.data();
+  const std::size_t got = ZSTD_decompress(base + pad, static_cast<std::size_t>(content_size), data, size);
+  if (ZSTD_isError(got) || got != content_size) return false;
+
+  std::vector<std::string_view> parts;
+  for (std::size_t i = 0; i < lengths.size(); ++i) {
+    const Placement& p = layout.parts[i];
+    const std::size_t n = lengths[i];
+    if (n == 0) {
+      parts.emplace_back(base, 0);
+      continue;
+    }
+    if (p.kind == Placement::kMove) std::memmove(base + p.to, base + p.from, n);
+    if (p.kind != Placement::kOwn) {
+      parts.emplace_back(base + p.to, n);
+      continue;
+    }
+    tts::ByteBuffer own;
+    if (!own.assign(std::string_view(base + p.from, n))) {
+      *error = "no memory for the container's " + std::to_string(n) + " bytes";
+      return false;
+    }
+    parts.emplace_back(own.data(), n);
+    block->own.push_back(std::move(own));
+  }
+  out->owner = std::move(block);
+  out->parts = std::move(parts);
+  return true;
+}
+
 }  // namespace
 
 bool decode_container(const char* data, std::size_t size, std::size_t part_count, ContainerParts* out,
@@ -225,6 +359,8 @@ bool decode_container(const char* data, std::size_t size, std::size_t part_count
     *error = "the container is empty";
     return false;
   }
+  if (decode_whole(data, size, part_count, out, error)) return true;
+  if (!error->empty()) return false;
   MemorySource source(data, size);
   return decode(source, part_count, out, error);
 }

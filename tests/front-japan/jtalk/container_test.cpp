@@ -20,11 +20,18 @@ using KrMeCab::Language;
 
 std::string bytes_of(char c, std::size_t n) { return std::string(n, c); }
 
+// Parts of every length: decoded whole, each part stays where it lies, moves down or up to an aligned
+// start, or takes a buffer of its own; read piece by piece, each lies aligned in one buffer.
 TEST(JkContainer, PartsReadBackEqualAndAligned) {
   const std::string a = "char", b = bytes_of('m', 7), c = bytes_of('s', 1001), d, e = bytes_of('g', 3);
+  std::string big(300001, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>((i * 2654435761u) >> 13);
+  const std::string one = "1", two = "22", five = "55555";
   struct Case {
     std::vector<std::string_view> parts;
-  } cases[] = {{{a, b, c, d}}, {{a, b, c, d, e}}, {{d, d, d, d}}};
+  } cases[] = {{{a, b, c, d}},          {{a, b, c, d, e}},         {{d, d, d, d}},
+               {{one, one, one, one}},  {{one, two, five, b, e}},  {{e, big, one, five}},
+               {{big, e, big, two, one}}};
   for (const Case& k : cases) {
     const std::vector<char> bytes = jktest::container(k.parts);
     ContainerParts out;
