@@ -30,7 +30,7 @@ std::wstring widen(std::string_view utf8) {
     if (utf8.empty()) return wide;
     wide.resize(utf8.size() + 1);
     const size_t got = vyn::str::mbstowcs(utf8.data(), utf8.size(), wide.data(), wide.size(), vyn::str::eUTF8);
-    wide.resize(got > utf8.size() ? 0 : got);
+    wide.resize(got > wide.size() ? 0 : got);
     const size_t zero = wide.find(L'\0');
     if (zero != std::wstring::npos) wide.resize(zero);
     return wide;
