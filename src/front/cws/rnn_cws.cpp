@@ -125,15 +125,17 @@ bool cws_model::read(tts::Cursor& c) {
     // (uint8 length, uint8 tag) per entry, read where they lie.
     const std::string_view entries = c.bytes(static_cast<size_t>(N3) * 2);
     if (!c.ok()) return false;
-    lexicon_entries_.resize(N3);
     bool entriesOk = true;
     for (size_t i = 0; i < N3; ++i) {
-        lexicon_entry& e = lexicon_entries_[i];
-        e.length = static_cast<uint8_t>(entries[2 * i]);
-        e.tag = static_cast<uint8_t>(entries[2 * i + 1]);
-        entriesOk &= e.length >= 1 && e.tag < kPosTagCount;
+        const auto length = static_cast<uint8_t>(entries[2 * i]);
+        const auto tag = static_cast<uint8_t>(entries[2 * i + 1]);
+        entriesOk &= length >= 1 && tag < kPosTagCount;
     }
     if (!entriesOk) return false;
+    lexicon_entries_.clear();
+    lexicon_entries_.reserve(N3);
+    for (size_t i = 0; i < N3; ++i)
+        lexicon_entries_.push_back({static_cast<uint8_t>(entries[2 * i]), static_cast<uint8_t>(entries[2 * i + 1])});
     if (vocab_trie_.maxValue() >= static_cast<int64_t>(V)) return false;
     if (lexicon_trie_.maxValue() >= static_cast<int64_t>(N3)) return false;
     vocab_rows_ = V;

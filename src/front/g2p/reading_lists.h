@@ -95,16 +95,25 @@ private:
     static size_t closings(const char* codes, size_t n, uint32_t* at) {
         size_t found = 0, i = 0;
 #if defined(__SSE2__)
-        // Eight codes a turn: one mask bit per code (the even bits of the byte mask).
+        // Eight codes a turn. Counting: the compare's bytes (0xff twice for each -1) summed as ones,
+        // two per code. Writing: one mask bit per code (the even bits of the byte mask).
         const __m128i ones = _mm_set1_epi32(-1);
-        for (; n - i >= 8; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 2 * i));
-            auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, ones))) & 0x5555u;
-            if (!at) {
-                found += static_cast<size_t>(__builtin_popcount(mask));
-                continue;
+        if (!at) {
+            const __m128i one = _mm_set1_epi8(1), zero = _mm_setzero_si128();
+            __m128i sums = zero;
+            for (; n - i >= 8; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 2 * i));
+                sums = _mm_add_epi64(sums, _mm_sad_epu8(_mm_and_si128(_mm_cmpeq_epi16(v, ones), one), zero));
             }
-            for (; mask; mask &= mask - 1) at[found++] = static_cast<uint32_t>(i + (__builtin_ctz(mask) >> 1));
+            alignas(16) uint64_t halves[2];
+            _mm_store_si128(reinterpret_cast<__m128i*>(halves), sums);
+            found = static_cast<size_t>((halves[0] + halves[1]) / 2);
+        } else {
+            for (; n - i >= 8; i += 8) {
+                const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(codes + 2 * i));
+                auto mask = static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi16(v, ones))) & 0x5555u;
+                for (; mask; mask &= mask - 1) at[found++] = static_cast<uint32_t>(i + (__builtin_ctz(mask) >> 1));
+            }
         }
 #endif
         for (; i < n; ++i) {
