@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <thread>
+
 #include <string>
 
 #include "e2e_voice.h"
@@ -33,6 +36,18 @@ int threadCount() {
         if (entry->d_name[0] != '.') ++n;
     }
     ::closedir(dir);
+    return n;
+}
+
+// The count once it is `expected`, or after a second: a thread that was joined may stay listed for a
+// moment after its join returns (the kernel reaps its task a little later), so a count is read again
+// until it settles; a thread that stays is still counted.
+int settledThreadCount(int expected) {
+    int n = threadCount();
+    for (int i = 0; i < 200 && n != expected; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        n = threadCount();
+    }
     return n;
 }
 
@@ -67,12 +82,12 @@ TEST(E2eThreadCount, OpeningAndSpeakingStartsOnlyTheVocoderWorkers) {
         if (!e2e::missingVoice(c.voice).empty()) continue;
         void* h = e2e::openVoice(c.voice);
         ASSERT_NE(h, nullptr);
-        EXPECT_EQ(threadCount(), idle + c.workers) << "after opening";
+        EXPECT_EQ(settledThreadCount(idle + c.workers), idle + c.workers) << "after opening";
         const std::vector<short> samples = e2e::samplesOf(h, *c.sentence);
         EXPECT_FALSE(samples.empty());
-        EXPECT_EQ(threadCount(), idle + c.workers) << "after speaking";
+        EXPECT_EQ(settledThreadCount(idle + c.workers), idle + c.workers) << "after speaking";
         finalize(h);
-        EXPECT_EQ(threadCount(), idle) << "after closing";
+        EXPECT_EQ(settledThreadCount(idle), idle) << "after closing";
         ++spoken;
     }
     if (spoken == 0) GTEST_SKIP() << e2e::missingVoice("mandarin");
