@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 #include <numeric>
+#include <type_traits>
 
 #include "common/log.h"
 #include "front/cws/cws_tables.h"
@@ -132,10 +133,10 @@ bool cws_model::read(tts::Cursor& c) {
         entriesOk &= length >= 1 && tag < kPosTagCount;
     }
     if (!entriesOk) return false;
-    lexicon_entries_.clear();
-    lexicon_entries_.reserve(N3);
-    for (size_t i = 0; i < N3; ++i)
-        lexicon_entries_.push_back({static_cast<uint8_t>(entries[2 * i]), static_cast<uint8_t>(entries[2 * i + 1])});
+    // An entry is its two bytes, in their order.
+    static_assert(sizeof(lexicon_entry) == 2 && std::is_trivially_copyable_v<lexicon_entry>, "entry layout");
+    lexicon_entries_.resize(N3);
+    if (N3 > 0) std::memcpy(lexicon_entries_.data(), entries.data(), entries.size());
     if (vocab_trie_.maxValue() >= static_cast<int64_t>(V)) return false;
     if (lexicon_trie_.maxValue() >= static_cast<int64_t>(N3)) return false;
     vocab_rows_ = V;

@@ -142,6 +142,9 @@ private:
     mutable std::string ruleText_;
     mutable std::once_flag rulesOnce_;
     std::unique_ptr<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules> rules_;
+    // The classifier blobs, copied together when the block's bytes are not retained; the models
+    // view them until their first use.
+    tts::ByteBuffer blobsCopy_;
     std::map<std::string, MaxentModel> maxentModels_;
     bool ok_ = false;
 };

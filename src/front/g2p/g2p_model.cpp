@@ -96,10 +96,28 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
 
     if (full) {
         const int32_t count = c.i32();
-        for (int32_t k = 0; k < count && c.ok(); ++k) {
-            const uint32_t length = c.u32();
-            tts::Cursor blob = c.sub(length);
-            if (!c.ok()) break;
+        // The classifiers keep their blobs until first used: bytes that are not retained are copied
+        // once, all blobs together, and the blobs viewed in the copy.
+        tts::Cursor copied;
+        tts::Cursor* source = &c;
+        if (c.ok() && !c.retained()) {
+            tts::Cursor walk = c;
+            for (int32_t k = 0; k < count && walk.ok(); ++k) walk.skip(walk.u32());
+            const size_t span = walk.position() - c.position();
+            if (!walk.ok() || !blobsCopy_.assign(std::string_view(c.here(), span))) {
+                c.fail();  // a blob past the block, as the loop below would find, or no memory
+                return;
+            }
+            copied = tts::Cursor(blobsCopy_.data(), blobsCopy_.size());
+            copied.markRetained();
+            c.skip(span);
+            source = &copied;
+        }
+        tts::Cursor& blobs = *source;
+        for (int32_t k = 0; k < count && blobs.ok(); ++k) {
+            const uint32_t length = blobs.u32();
+            tts::Cursor blob = blobs.sub(length);
+            if (!blobs.ok()) break;
             MaxentModel model;
             // The weights are taken in when the character is first classified: a voice that never
             // meets it (an English voice, most characters of any text) never builds them.
