@@ -2,6 +2,10 @@
 #include <algorithm>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "common/log.h"
 #include "front/cws/cws_tables.h"
 #include "front/g2p/g2p.h"
@@ -36,8 +40,22 @@ std::string_view checkReadings(tts::Cursor& c) {
     // Every code -1 or 0..kMaxReadingCode: as unsigned 16-bit values, code + 1 is at most
     // kMaxReadingCode + 1 (-1 wraps to 0).
     const auto* bytes = reinterpret_cast<const unsigned char*>(codes.data());
+    const auto n = static_cast<size_t>(count);
     bool inRange = true;
-    for (size_t i = 0; i < static_cast<size_t>(count); ++i) {
+    size_t i = 0;
+#if defined(__SSE2__)
+    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
+        // Eight codes a turn: (code + 1) minus the limit, saturated at 0, is 0 for every code in range.
+        const __m128i one = _mm_set1_epi16(1), limit = _mm_set1_epi16(static_cast<int16_t>(kMaxReadingCode + 1));
+        __m128i over = _mm_setzero_si128();
+        for (; n - i >= 8; i += 8) {
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * i));
+            over = _mm_or_si128(over, _mm_subs_epu16(_mm_add_epi16(v, one), limit));
+        }
+        inRange = _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xffff;
+    }
+#endif
+    for (; i < n; ++i) {
         const auto code = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
         inRange &= static_cast<uint16_t>(code + 1) <= kMaxReadingCode + 1;
     }

@@ -139,12 +139,19 @@ TEST(G2pModel, DamagedBlocksFailCleanly) {
     tts::DartsImage t;
     ASSERT_TRUE(t.build({"a"}, {0}));
     tts::tools::writeTrieImage(w, t.units());
-    for (int16_t bad : {int16_t(2466), int16_t(-2)}) {
-        tts::tools::ByteWriter x = w;
-        x.i32(2).i16(bad).i16(-1);
-        const std::string bytes = x.str();
-        tts::Cursor c(bytes);
-        EXPECT_FALSE(g2p_model(c, "v0.5.0").ok()) << bad;
+    // A code out of range at any place of a run of codes (which are checked several at a time), next
+    // to the largest code and -1, which are in range.
+    for (int16_t bad : {int16_t(2466), int16_t(-2), int16_t(0x7fff)}) {
+        for (size_t n : {size_t{2}, size_t{8}, size_t{19}}) {
+            for (size_t at = 0; at < n; ++at) {
+                tts::tools::ByteWriter x = w;
+                x.i32(static_cast<int32_t>(n));
+                for (size_t k = 0; k < n; ++k) x.i16(k == at ? bad : k % 2 ? int16_t(-1) : int16_t(2465));
+                const std::string bytes = x.str();
+                tts::Cursor c(bytes);
+                EXPECT_FALSE(g2p_model(c, "v0.5.0").ok()) << bad << " at " << at << " of " << n;
+            }
+        }
     }
     tts::tools::ByteWriter neg = w;
     neg.i32(-1);
