@@ -140,16 +140,17 @@ TEST(G2pModel, DamagedBlocksFailCleanly) {
     ASSERT_TRUE(t.build({"a"}, {0}));
     tts::tools::writeTrieImage(w, t.units());
     // A code out of range at any place of a run of codes (which are checked several at a time), next
-    // to the largest code and -1, which are in range.
-    for (int16_t bad : {int16_t(2466), int16_t(-2), int16_t(0x7fff)}) {
+    // to the largest code and -1, which are in range: the same block with the largest code there loads.
+    for (int16_t bad : {int16_t(2466), int16_t(-2), int16_t(0x7fff), int16_t(2465)}) {
         for (size_t n : {size_t{2}, size_t{8}, size_t{19}}) {
             for (size_t at = 0; at < n; ++at) {
                 tts::tools::ByteWriter x = w;
                 x.i32(static_cast<int32_t>(n));
                 for (size_t k = 0; k < n; ++k) x.i16(k == at ? bad : k % 2 ? int16_t(-1) : int16_t(2465));
+                x.u32(0).i32(0);  // an empty word dictionary and its empty run
                 const std::string bytes = x.str();
                 tts::Cursor c(bytes);
-                EXPECT_FALSE(g2p_model(c, "v0.5.0").ok()) << bad << " at " << at << " of " << n;
+                EXPECT_EQ(g2p_model(c, "v0.5.0").ok(), bad == 2465) << bad << " at " << at << " of " << n;
             }
         }
     }
