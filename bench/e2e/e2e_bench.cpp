@@ -101,26 +101,21 @@ size_t imagesBytes(const Voice& v) {
     return n == ZSTD_CONTENTSIZE_ERROR || n == ZSTD_CONTENTSIZE_UNKNOWN ? 0 : static_cast<size_t>(n);
 }
 
-// Seconds zstd itself takes to decode the front model into a fresh buffer of its size, as a load must
-// (best of five).
+// Seconds zstd itself takes to decode the front model once into a fresh buffer of its size, as a load
+// must; 0 for a front model that is no dictionary container.
 double zstdSeconds(const Voice& v) {
     const size_t n = imagesBytes(v);
     if (n == 0) return 0.0;
-    double best = 1e9;
-    for (int i = 0; i < 5; ++i) {
-        // Into memory of the kind the loader decodes into (huge pages where the kernel gives them), so
-        // that the ratio counts the loader's own work and not the page faults of a different buffer.
-        const auto start = std::chrono::steady_clock::now();
-        void* p = nullptr;
-        if (posix_memalign(&p, size_t{2} << 20, n) != 0) return 0.0;
-        const std::unique_ptr<char, void (*)(void*)> out(static_cast<char*>(p), std::free);
-        madvise(p, n, MADV_HUGEPAGE);
-        const size_t got = ZSTD_decompress(out.get(), n, v.front.data(), v.front.size());
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (ZSTD_isError(got)) return 0.0;
-        best = std::min(best, s);
-    }
-    return best;
+    // Into memory of the kind the loader decodes into (huge pages where the kernel gives them), so that
+    // the ratio counts the loader's own work and not the page faults of a different buffer.
+    const auto start = std::chrono::steady_clock::now();
+    void* p = nullptr;
+    if (posix_memalign(&p, size_t{2} << 20, n) != 0) return 0.0;
+    const std::unique_ptr<char, void (*)(void*)> out(static_cast<char*>(p), std::free);
+    madvise(p, n, MADV_HUGEPAGE);
+    const size_t got = ZSTD_decompress(out.get(), n, v.front.data(), v.front.size());
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return ZSTD_isError(got) ? 0.0 : s;
 }
 
 double peakResidentMb() {
@@ -151,18 +146,22 @@ void BM_Load(benchmark::State& state) {
     state.SetLabel(state.range(1) ? v.name + " beside another voice" : v.name);
     void* other = state.range(1) ? open(voice(1)) : nullptr;
     e2ebench::resetStageTimers();
+    double zstdTotal = 0.0;
     for (auto _ : state) {
         void* h = open(v);
         state.PauseTiming();
         if (!h) state.SkipWithError("voice does not open");
         finalize(h);
+        // zstd's own decoding takes its turn after every load, so that both see the same machine.
+        zstdTotal += zstdSeconds(v);
         state.ResumeTiming();
     }
     state.counters["front_MB"] = static_cast<double>(v.front.size()) / 1e6;
     state.counters["acoustic_MB"] = static_cast<double>(v.acoustic.size()) / 1e6;
-    if (const double zstd = zstdSeconds(v); zstd > 0.0 && state.iterations() > 0) {
+    if (zstdTotal > 0.0 && state.iterations() > 0) {
         // The front model's share of the load (its front end made from it) against zstd's decoding of
-        // the same front model, in the same run.
+        // the same front model, both the mean over the run's iterations.
+        const double zstd = zstdTotal / static_cast<double>(state.iterations());
         const double front = e2ebench::stageSeconds(e2ebench::kFrontLoad) / static_cast<double>(state.iterations());
         state.counters["front_load_ms"] = front * 1e3;
         state.counters["zstd_ms"] = zstd * 1e3;
