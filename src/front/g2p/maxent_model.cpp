@@ -78,36 +78,29 @@ bool MaxentModel::load_bin(tts::Cursor& c) {
 }
 
 bool MaxentModel::load_bin_deferred(tts::Cursor& c) {
-    if (!classes_.empty() || !weights_.empty() || deferredOnce_) return load_bin(c);
+    if (!classes_.empty() || !weights_.empty() || deferred_) return load_bin(c);
     const size_t start = c.position();
     std::string name;
     std::vector<std::string> classes;
     if (!util::maxent::checkBlob(c, templateNames().size(), blobFormat(nullptr), name, classes)) return false;
-    const std::string_view blob(c.begin() + start, c.position() - start);
-    if (c.retained()) {
-        deferred_ = blob;
-    } else {
-        if (!deferredCopy_.assign(blob)) {
-            c.fail();
-            return false;
-        }
-        deferred_ = deferredCopy_.view();
+    auto kept = std::make_unique<util::maxent::DeferredBlob>();
+    if (!kept->keep(std::string_view(c.begin() + start, c.position() - start), c.retained())) {
+        c.fail();
+        return false;
     }
     name_ = std::move(name);
     classes_ = std::move(classes);
-    deferredOnce_ = std::make_unique<std::once_flag>();
+    deferred_ = std::move(kept);
     return true;
 }
 
 const std::unordered_map<std::string, double>& MaxentModel::weights() const {
-    if (deferredOnce_) {
-        std::call_once(*deferredOnce_, [this] {
+    if (deferred_) {
+        deferred_->readOnce([this](std::string_view bytes) {
             // Checked when it was kept: it reads again as it did then.
-            tts::Cursor c(deferred_.data(), deferred_.size());
+            tts::Cursor c(bytes);
             util::maxent::Blob blob;
             if (util::maxent::readBlob(c, templateNames(), blobFormat(nullptr), blob)) mergeWeights(blob, weights_);
-            deferred_ = {};
-            deferredCopy_.reset();
         });
     }
     return weights_;

@@ -8,15 +8,14 @@
 #include <array>
 #include <cstddef>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
-#include "common/byte_buffer.h"
 #include "common/cursor.h"
+#include "front/utils/maxent_blob.h"
 
 // The 41 feature-template names of the pronunciation classifiers, by template index.
 constexpr size_t kFeatureTemplateCount = 41;
@@ -64,11 +63,8 @@ private:
     const std::unordered_map<std::string, double>& weights() const;
 
     mutable std::unordered_map<std::string, double> weights_;
-    // A deferred blob's bytes until its weights are read (a view of the retained image, or of the
-    // copy), and the flag that reads them once.
-    mutable std::string_view deferred_;
-    mutable tts::ByteBuffer deferredCopy_;
-    std::unique_ptr<std::once_flag> deferredOnce_;
+    // A deferred blob until its weights are read.
+    std::unique_ptr<util::maxent::DeferredBlob> deferred_;
     std::vector<std::string> classes_;
     std::string name_;
 };

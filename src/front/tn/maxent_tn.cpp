@@ -59,16 +59,11 @@ bool MaxentModel_TN::load_bin_deferred(std::string_view blob, bool bytesStay) {
         TTS_LOG("number classifier blob of %zu bytes is inconsistent; classifier left empty", blob.size());
         return false;
     }
-    auto deferred = std::make_unique<Deferred>();
-    if (bytesStay) {
-        deferred->bytes = blob;
-    } else {
-        if (!deferred->copy.assign(blob)) {
-            // No room for a copy: the weights are built now instead.
-            load_bin(blob.data(), blob.size());
-            return !(name.empty() && outcomes.empty() && weights.empty());
-        }
-        deferred->bytes = deferred->copy.view();
+    auto deferred = std::make_unique<util::maxent::DeferredBlob>();
+    if (!deferred->keep(blob, bytesStay)) {
+        // No room for a copy: the weights are built now instead.
+        load_bin(blob.data(), blob.size());
+        return !(name.empty() && outcomes.empty() && weights.empty());
     }
     name = std::move(blobName);
     outcomes = std::move(classes);
@@ -78,13 +73,11 @@ bool MaxentModel_TN::load_bin_deferred(std::string_view blob, bool bytesStay) {
 
 const std::map<std::string, double>& MaxentModel_TN::weight_table() const {
     if (deferred_) {
-        std::call_once(deferred_->once, [this] {
+        deferred_->readOnce([this](std::string_view bytes) {
             // Checked when it was kept: it reads again as it did then.
-            tts::Cursor c(deferred_->bytes);
+            tts::Cursor c(bytes);
             util::maxent::Blob blob;
             if (util::maxent::readBlob(c, feature_str2, blobFormat(), blob)) mergeWeights(blob, weights);
-            deferred_->bytes = {};
-            deferred_->copy.reset();
         });
     }
     return weights;

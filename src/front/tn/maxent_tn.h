@@ -4,13 +4,12 @@
 
 #include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
-#include "common/byte_buffer.h"
+#include "front/utils/maxent_blob.h"
 
 class MaxentModel_TN {
 public:
@@ -53,16 +52,10 @@ public:
     std::string name;
 
 private:
-    // A checked blob whose weights are not built yet.
-    struct Deferred {
-        std::once_flag once;
-        std::string_view bytes;  // the caller's bytes, or copy's
-        tts::ByteBuffer copy;
-    };
-
     std::pair<std::string, double> best(std::vector<std::string>& predicates) const;
 
-    std::unique_ptr<Deferred> deferred_;
+    // A checked blob whose weights are not built yet.
+    std::unique_ptr<util::maxent::DeferredBlob> deferred_;
 };
 
 // Removes U+0020 spaces (and nothing else) from both ends of s, in place; returns s.

@@ -149,6 +149,16 @@ bool checkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format
     return walkBlob(c, featureNameCount, format, name, classes, checker);
 }
 
+bool DeferredBlob::keep(std::string_view blob, bool bytesStay) {
+    if (bytesStay) {
+        bytes_ = blob;
+        return true;
+    }
+    if (!copy_.assign(blob)) return false;
+    bytes_ = copy_.view();
+    return true;
+}
+
 std::vector<double> softmax(const std::vector<double>& scores) {
     std::vector<double> p(scores.size());
     if (scores.empty()) return p;

@@ -10,10 +10,13 @@
 #pragma once
 
 #include <cstdint>
+#include <mutex>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
+#include "common/byte_buffer.h"
 #include "common/cursor.h"
 
 namespace util::maxent {
@@ -47,6 +50,34 @@ bool readBlob(tts::Cursor& cursor, const std::vector<std::string>& featureNames,
 // A blob that passes here reads with readBlob (same names and format) without a failure.
 bool checkBlob(tts::Cursor& cursor, size_t featureNameCount, const BlobFormat& format, std::string& name,
                std::vector<std::string>& classes);
+
+// A checked blob whose weights are read at their first use (once, on any thread). Neither copied nor
+// moved: a model holds it by pointer.
+class DeferredBlob {
+public:
+    DeferredBlob() = default;
+    DeferredBlob(const DeferredBlob&) = delete;
+    DeferredBlob& operator=(const DeferredBlob&) = delete;
+
+    // Keeps the blob's bytes: viewed where they lie when they stay (they outlive this object,
+    // unchanged), else copied. False (nothing kept) when no room is left for the copy.
+    bool keep(std::string_view blob, bool bytesStay);
+    // Hands the kept bytes to read on the first call from any thread and drops them afterwards; later
+    // calls do nothing.
+    template <class Read>
+    void readOnce(Read&& read) {
+        std::call_once(once_, [&] {
+            read(bytes_);
+            bytes_ = {};
+            copy_.reset();
+        });
+    }
+
+private:
+    std::once_flag once_;
+    std::string_view bytes_;  // the caller's bytes, or copy_'s
+    tts::ByteBuffer copy_;
+};
 
 // exp(s - max) / sum: the probabilities of the scores, computed so that large scores cannot overflow.
 std::vector<double> softmax(const std::vector<double>& scores);
