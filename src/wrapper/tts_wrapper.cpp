@@ -117,30 +117,28 @@ void* addNewModelFromBuffers(char* front, long frontLength, char* acoustic, long
 }
 
 void* addNewModelFromFiles(char const* frontPath, char const* acousticPath) {
+    // The front model is read during the load where the page cache holds it, and the models copy what
+    // they keep; a file that cannot be mapped is read whole instead.
     tts::MappedFile mapped;
-    if (mapped.map(frontPath)) {
-        // Read during the load where the page cache holds it: the models copy what they keep.
-        tts::ByteBuffer acoustic;
-        if (!tts::readModelFile(acousticPath, acoustic)) {
-            TTS_LOG("Failed to open acoustic model file [%s]", acousticPath ? acousticPath : "");
+    std::shared_ptr<tts::ByteBuffer> front;
+    if (!mapped.map(frontPath)) {
+        front = std::make_shared<tts::ByteBuffer>();
+        if (!tts::readModelFile(frontPath, *front)) {
+            TTS_LOG("Failed to open front model file [%s]", frontPath ? frontPath : "");
             return nullptr;
         }
-        return addNewModelFromBuffers(const_cast<char*>(mapped.bytes().data()), static_cast<long>(mapped.bytes().size()),
-                                      acoustic.data(), static_cast<long>(acoustic.size()));
-    }
-    auto front = std::make_shared<tts::ByteBuffer>();
-    if (!tts::readModelFile(frontPath, *front)) {
-        TTS_LOG("Failed to open front model file [%s]", frontPath ? frontPath : "");
-        return nullptr;
     }
     tts::ByteBuffer acoustic;
     if (!tts::readModelFile(acousticPath, acoustic)) {
         TTS_LOG("Failed to open acoustic model file [%s]", acousticPath ? acousticPath : "");
         return nullptr;
     }
-    // The front model's bytes were read for this voice alone: it keeps them and reads them in place
-    // instead of copying them. An empty front file still names a front model; only a missing buffer
-    // means "none".
+    if (!front) {
+        return addNewModelFromBuffers(const_cast<char*>(mapped.bytes().data()), static_cast<long>(mapped.bytes().size()),
+                                      acoustic.data(), static_cast<long>(acoustic.size()));
+    }
+    // Bytes read for this voice alone: it keeps them and reads them in place instead of copying them.
+    // An empty front file still names a front model; only a missing buffer means "none".
     char none = 0;
     return addNewModelFromBuffers(front->empty() ? &none : front->data(), static_cast<long>(front->size()),
                                   acoustic.data(), static_cast<long>(acoustic.size()), stagesLending(front));
