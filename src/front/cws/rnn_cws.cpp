@@ -126,13 +126,12 @@ bool cws_model::read(tts::Cursor& c) {
     // (uint8 length, uint8 tag) per entry, read where they lie.
     const std::string_view entries = c.bytes(static_cast<size_t>(N3) * 2);
     if (!c.ok()) return false;
-    bool entriesOk = true;
-    for (size_t i = 0; i < N3; ++i) {
-        const auto length = static_cast<uint8_t>(entries[2 * i]);
-        const auto tag = static_cast<uint8_t>(entries[2 * i + 1]);
-        entriesOk &= length >= 1 && tag < kPosTagCount;
-    }
-    if (!entriesOk) return false;
+    // Every length at least 1 and every tag known, folded without a branch so that the loop vectorises.
+    const auto* entryBytes = reinterpret_cast<const uint8_t*>(entries.data());
+    uint8_t entryFaults = 0;
+    for (size_t i = 0; i < N3; ++i)
+        entryFaults |= static_cast<uint8_t>((entryBytes[2 * i] == 0) | (entryBytes[2 * i + 1] >= kPosTagCount));
+    if (entryFaults != 0) return false;
     // An entry is its two bytes, in their order.
     static_assert(sizeof(lexicon_entry) == 2 && std::is_trivially_copyable_v<lexicon_entry>, "entry layout");
     lexicon_entries_.resize(N3);

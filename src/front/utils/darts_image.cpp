@@ -41,7 +41,19 @@ public:
 
     // Folds in `count` units from index `first` on, read (8 bytes each, little-endian, unaligned) at
     // `at`.
-    void add(const char* at, uint32_t first, uint32_t count) {
+    void add(const char* at, uint32_t first, uint32_t count) { scan<false>(at, nullptr, first, count); }
+    // The same for units 0 .. count - 1 while each is written on to `to` (16-byte aligned) as it is
+    // read: the copy and its check take one pass over the source. The copy is written past the cache:
+    // a large trie is not read again at load, and its lookups come much later.
+    void copy(const char* from, char* to, uint32_t count) { scan<true>(from, to, 0, count); }
+
+    bool passed() const { return faults_ == 0; }
+    // The largest value a unit ending a key holds, -1 when none.
+    int64_t top() const { return largest_; }
+
+private:
+    template <bool Copy>
+    void scan(const char* at, char* to, uint32_t first, uint32_t count) {
         uint32_t i = 0;
 #if defined(__SSE2__)
         if constexpr (kLittleEndian) {
@@ -55,6 +67,11 @@ public:
                 const char* unit = at + static_cast<size_t>(i) * sizeof(Unit);
                 const __m128 lo = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(unit)));
                 const __m128 hi = _mm_castsi128_ps(_mm_loadu_si128(reinterpret_cast<const __m128i*>(unit + 16)));
+                if constexpr (Copy) {
+                    char* out = to + static_cast<size_t>(i) * sizeof(Unit);
+                    _mm_stream_ps(reinterpret_cast<float*>(out), lo);
+                    _mm_stream_ps(reinterpret_cast<float*>(out + 16), hi);
+                }
                 const __m128i base = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0)));
                 const __m128i check = _mm_castps_si128(_mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1)));
                 const __m128i leaf = _mm_srai_epi32(base, 31);
@@ -67,6 +84,7 @@ public:
                 top4 = _mm_or_si128(_mm_and_si128(higher, value), _mm_andnot_si128(higher, top4));
                 index = _mm_add_epi32(index, _mm_set1_epi32(4));
             }
+            if constexpr (Copy) _mm_sfence();
             alignas(16) int32_t lanes[4];
             _mm_store_si128(reinterpret_cast<__m128i*>(lanes), faultLanes);
             for (int32_t f : lanes) faults_ |= static_cast<uint32_t>(f);
@@ -77,6 +95,7 @@ public:
         for (; i < count; ++i) {
             const char* unit = at + static_cast<size_t>(i) * sizeof(Unit);
             const uint32_t index = first + i;
+            if constexpr (Copy) std::memcpy(to + static_cast<size_t>(i) * sizeof(Unit), unit, sizeof(Unit));
             Unit u;
             if constexpr (kLittleEndian) {
                 std::memcpy(&u, unit, sizeof(Unit));
@@ -97,11 +116,6 @@ public:
         }
     }
 
-    bool passed() const { return faults_ == 0; }
-    // The largest value a unit ending a key holds, -1 when none.
-    int64_t top() const { return largest_; }
-
-private:
     int64_t room_;  // an inner unit's base may be at most n - 257 (no inner unit fits below 257 units)
     uint32_t faults_ = 0;
     int32_t largest_ = -1;
@@ -119,21 +133,14 @@ bool checkUnits(std::string_view bytes, int64_t& top) {
     return checks.passed();
 }
 
-// The same validation while the units are copied to `to`, a range at a time, each range checked in the
-// copy while it is still in the cache: one pass over the source instead of two.
+// The same validation while the units are copied to `to` (16-byte aligned), in the one pass that reads
+// them.
 bool copyCheckedUnits(std::string_view bytes, char* to, int64_t& top) {
     top = -1;
     const size_t count = bytes.size() / sizeof(Unit);
     if (bytes.data() == nullptr || count == 0 || count > UINT32_MAX) return false;
-    constexpr uint32_t kRange = 16384;  // 128 KB of units
-    const uint32_t n = static_cast<uint32_t>(count);
-    UnitChecks checks(n);
-    for (uint32_t first = 0; first < n; first += std::min(kRange, n - first)) {
-        const uint32_t m = std::min(kRange, n - first);
-        char* range = to + static_cast<size_t>(first) * sizeof(Unit);
-        std::memcpy(range, bytes.data() + static_cast<size_t>(first) * sizeof(Unit), static_cast<size_t>(m) * sizeof(Unit));
-        checks.add(range, first, m);
-    }
+    UnitChecks checks(static_cast<uint32_t>(count));
+    checks.copy(bytes.data(), to, static_cast<uint32_t>(count));
     top = checks.top();
     return checks.passed();
 }

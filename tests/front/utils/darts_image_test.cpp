@@ -427,13 +427,13 @@ TEST(DartsImage, RetainedImagesAreSearchedInPlaceWhenAligned) {
 }  // namespace
 
 // The checks take several units a turn and the last few one by one, and a copied image is checked
-// a range of units at a time while it is copied: a fault or the largest value is found at every
-// position, whatever the number of units left over, in place and in a copy.
+// in the pass that copies it: a fault or the largest value is found at every position, whatever the
+// number of units left over, in place and in a copy, and a copy holds every unit as it was.
 TEST(DartsImage, ChecksFindFaultsAndValuesAtEveryPosition) {
     std::mt19937 rng(5);
     DartsImage good;
     ASSERT_TRUE(good.build(asciiKeys(rng)));
-    constexpr size_t kRange = 16384;  // units the copy checks at a time
+    constexpr size_t kRange = 16384;  // a large trie, past any unit count a pass takes at a time
     for (const size_t pad : {size_t{0}, 2 * kRange}) {
         for (size_t extra = 0; extra < 4; ++extra) {
             auto units = good.units();
@@ -456,6 +456,9 @@ TEST(DartsImage, ChecksFindFaultsAndValuesAtEveryPosition) {
                     EXPECT_EQ(t.inPlace(), retained && loaded);
                     if (!retained) {
                         ok = loaded;
+                        if (loaded) {
+                            EXPECT_EQ(t.units(), u);
+                        }
                         if (top) *top = t.maxValue();
                     } else {
                         agreed = loaded == ok && (!top || t.maxValue() == *top);
