@@ -26,7 +26,8 @@ public:
     // Replaces the buffer with n uninitialised bytes; false (and an empty buffer) when they cannot be
     // had.
     bool allocate(size_t n) noexcept;
-    // Replaces the buffer with a copy of bytes; false (and an empty buffer) when it cannot be had.
+    // Replaces the buffer with a copy of bytes; false (and an empty buffer) when it cannot be had. A
+    // large copy (4 MB and more) is written past the cache.
     bool assign(std::string_view bytes) noexcept;
     void reset() noexcept;
 

@@ -14,6 +14,10 @@
 #include "front/utils/tiny_utf8.h"
 #include "front/utils/util_strings.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace rnn_cws {
 
 namespace {
@@ -72,6 +76,31 @@ bool isBlank(const std::string& ch) { return ch == " " || ch == "\t" || ch == "\
 
 uint8_t charCount(const std::string& s) { return static_cast<uint8_t>(tiny_utf8::tiny_utf8_len(s.c_str())); }
 
+// Every entry's length at least 1 and every tag known; (length, tag) byte pairs.
+bool lexiconEntriesValid(std::string_view entries) {
+    static_assert(kPosTagCount < 256, "tags are one byte");
+    const auto* bytes = reinterpret_cast<const uint8_t*>(entries.data());
+    const size_t n = entries.size();
+    size_t i = 0;
+    uint8_t faults = 0;
+#if defined(__SSE2__)
+    // Eight entries a turn: lengths in the even bytes, tags in the odd ones.
+    const __m128i even = _mm_set1_epi16(0x00ff);
+    const __m128i odd = _mm_set1_epi16(static_cast<short>(0xff00));
+    const __m128i firstBadTag = _mm_set1_epi8(static_cast<char>(kPosTagCount));
+    __m128i bad = _mm_setzero_si128();
+    for (; n - i >= 16; i += 16) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + i));
+        const __m128i emptyLength = _mm_and_si128(_mm_cmpeq_epi8(x, _mm_setzero_si128()), even);
+        const __m128i unknownTag = _mm_and_si128(_mm_cmpeq_epi8(_mm_max_epu8(x, firstBadTag), x), odd);
+        bad = _mm_or_si128(bad, _mm_or_si128(emptyLength, unknownTag));
+    }
+    faults = static_cast<uint8_t>(_mm_movemask_epi8(bad) != 0);
+#endif
+    for (; i + 1 < n; i += 2) faults |= static_cast<uint8_t>((bytes[i] == 0) | (bytes[i + 1] >= kPosTagCount));
+    return faults == 0;
+}
+
 }  // namespace
 
 struct cws_model::Units {
@@ -126,12 +155,7 @@ bool cws_model::read(tts::Cursor& c) {
     // (uint8 length, uint8 tag) per entry, read where they lie.
     const std::string_view entries = c.bytes(static_cast<size_t>(N3) * 2);
     if (!c.ok()) return false;
-    // Every length at least 1 and every tag known, folded without a branch so that the loop vectorises.
-    const auto* entryBytes = reinterpret_cast<const uint8_t*>(entries.data());
-    uint8_t entryFaults = 0;
-    for (size_t i = 0; i < N3; ++i)
-        entryFaults |= static_cast<uint8_t>((entryBytes[2 * i] == 0) | (entryBytes[2 * i + 1] >= kPosTagCount));
-    if (entryFaults != 0) return false;
+    if (!lexiconEntriesValid(entries)) return false;
     // An entry is its two bytes, in their order.
     static_assert(sizeof(lexicon_entry) == 2 && std::is_trivially_copyable_v<lexicon_entry>, "entry layout");
     lexicon_entries_.resize(N3);

@@ -355,3 +355,35 @@ TEST(Segmenter, LexiconEntryLongerThanTheRestIsNotUsed) {
 }
 
 }  // namespace
+
+namespace {
+
+// The lexicon's entries are checked several at a time and the last few one by one: an empty length
+// or an unknown tag is found at every position, and the last known tag (64) passes.
+TEST(Segmenter, EveryLexiconEntryIsChecked) {
+    CwsBlock b = fixtureBlock();
+    b.lexicon.clear();
+    for (int k = 0; k < 21; ++k) {
+        const std::string word = std::string("\xE5\x80") + static_cast<char>(0x80 + k);  // U+5000 + k
+        b.lexicon.push_back({word, 0, static_cast<uint8_t>(k % 2 ? 64 : 3)});
+    }
+    const std::vector<char> good = blockBytes(b);
+    const size_t entries = good.size() - 2 * b.lexicon.size();  // the entries end the block
+    auto loads = [](const std::vector<char>& bytes) {
+        tts::Cursor c(bytes.data(), bytes.size());
+        return cws_model(c).ok();
+    };
+    ASSERT_TRUE(loads(good));
+    for (size_t p = 0; p < b.lexicon.size(); ++p) {
+        std::vector<char> bad = good;
+        bad[entries + 2 * p] = 0;
+        EXPECT_FALSE(loads(bad)) << "empty length at " << p;
+        bad = good;
+        bad[entries + 2 * p + 1] = static_cast<char>(rnn_cws::kPosTagCount);
+        EXPECT_FALSE(loads(bad)) << "unknown tag at " << p;
+        bad[entries + 2 * p + 1] = static_cast<char>(0xff);
+        EXPECT_FALSE(loads(bad)) << "tag 255 at " << p;
+    }
+}
+
+}  // namespace
