@@ -19,12 +19,13 @@ public:
     // a valid pattern.
     const Pattern& get(const std::wstring& text) {
         Pattern& slot = byText_[text];
-        if (!slot) slot = std::make_shared<const vyn::RegExp::regexp>(text.c_str());
+        if (!slot) slot = std::make_shared<const vyn::RegExp::regexp>(text.c_str(), space_);
         return slot;
     }
 
 private:
     std::unordered_map<std::wstring, Pattern> byText_;
+    vyn::RegExp::workspace space_;  // where every pattern of this text is written first
 };
 
 }  // namespace vyn::tts::Putonghua

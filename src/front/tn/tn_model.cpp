@@ -6,6 +6,7 @@
 #include "front/tn/engine/cmn/cmn_charstream.h"
 #include "front/tn/engine/cmn/ssml_document.h"
 #include "front/tn/engine/cmn/str.h"
+#include "front/tn/engine/cmn/str_utf8.h"
 #include "front/tn/text_normalize.h"
 #include "front/tn/text_segment.h"
 
@@ -23,22 +24,9 @@ std::string_view textUpToNul(std::string_view bytes) {
     return nul == std::string_view::npos ? bytes : bytes.substr(0, nul);
 }
 
-// The UTF-8 text widened where it lies (as vyn::str::mbstowcs does for a string: up to the first
-// zero, a leading byte-order mark removed, an invalid sequence ending it).
-std::wstring widen(std::string_view utf8) {
-    std::wstring wide;
-    if (utf8.empty()) return wide;
-    wide.resize(utf8.size() + 1);
-    const size_t got = vyn::str::mbstowcs(utf8.data(), utf8.size(), wide.data(), wide.size(), vyn::str::eUTF8);
-    wide.resize(got > wide.size() ? 0 : got);
-    const size_t zero = wide.find(L'\0');
-    if (zero != std::wstring::npos) wide.resize(zero);
-    return wide;
-}
-
 template <class Rules>
 void parse(Rules& rules, std::string_view utf8) {
-    const std::wstring text = widen(utf8);
+    const std::wstring text = vyn::str::widenUtf8(utf8);
     vyn::cmn::inputcharstream<wchar_t> in(text);
     rules.initialize(in);
 }

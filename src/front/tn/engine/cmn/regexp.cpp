@@ -48,6 +48,11 @@ regexp::regexp(const wchar_t* pattern, bool ignoreCase) {
     compiled_ = error_ == 0;
 }
 
+regexp::regexp(const wchar_t* pattern, workspace& space) {
+    error_ = pattern ? program_.compile(pattern, space) : kErrNullPattern;
+    compiled_ = error_ == 0;
+}
+
 regexp& regexp::operator=(const regexp& other) {
     if (this == &other) return *this;
     program_ = other.program_;

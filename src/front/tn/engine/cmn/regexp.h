@@ -23,6 +23,8 @@ public:
     // Compiles the pattern; never throws for a bad one (see compiled()). With ignoreCase every ASCII
     // letter outside brackets matches both cases.
     explicit regexp(const wchar_t* pattern, bool ignoreCase = false);
+    // Compiles the pattern (letter case significant) through the workspace.
+    regexp(const wchar_t* pattern, workspace& space);
     // Copies are independent of their source; the error kind is not copied.
     regexp(const regexp& other) : compiled_(other.compiled_), program_(other.program_) {}
     regexp& operator=(const regexp& other);

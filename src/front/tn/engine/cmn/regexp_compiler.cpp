@@ -303,9 +303,15 @@ void compiler::noteList(int64_t from, int64_t to) {
     ++list.count;
 }
 
+void compiler::overflow() {
+    full_ = true;
+    fail(kErrTooBig);
+}
+
 void compiler::emitcode(int c) {
+    if (full_) return;
     if (size_ >= capacity_) {
-        fail(kErrTooBig);
+        overflow();
         return;
     }
     code_[size_++] = static_cast<wchar_t>(c);
@@ -318,6 +324,7 @@ void compiler::emitcode(int c) {
 }
 
 void compiler::emitrange(int64_t from, int64_t to) {
+    if (full_) return;
     const int64_t room = capacity_ - size_;
     const int64_t n = to - from + 1;
     const int64_t fits = n < room ? n : room;
@@ -325,15 +332,16 @@ void compiler::emitrange(int64_t from, int64_t to) {
     for (int64_t i = 0; i < fits; ++i) out[i] = static_cast<wchar_t>(static_cast<int>(from + i));
     size_ += static_cast<int>(fits > 0 ? fits : 0);
     if (n > fits) {
-        fail(kErrTooBig);
+        overflow();
         return;
     }
     if (inList_) noteList(static_cast<int32_t>(from), static_cast<int32_t>(to));
 }
 
 wchar_t* compiler::emitnode(int code) {
+    if (full_) return spare_;
     if (size_ + kNodeWords > capacity_) {
-        fail(kErrTooBig);
+        overflow();
         return spare_;
     }
     wchar_t* node = code_ + size_;
@@ -353,8 +361,9 @@ wchar_t* compiler::emitnode(int code) {
 }
 
 void compiler::insert(wchar_t code, wchar_t* before) {
+    if (full_) return;
     if (size_ + kNodeWords > capacity_ || before < code_ || before > code_ + size_) {
-        fail(kErrTooBig);
+        overflow();
         return;
     }
     std::memmove(before + kNodeWords, before, static_cast<size_t>(code_ + size_ - before) * sizeof(wchar_t));
@@ -365,14 +374,14 @@ void compiler::insert(wchar_t code, wchar_t* before) {
 }
 
 void compiler::tail(wchar_t* node, wchar_t* target) {
-    if (node == spare_ || target == spare_) return;
+    if (full_ || node == spare_ || target == spare_) return;
     wchar_t* last = node;
     for (wchar_t* n = nextNode(last); n; n = nextNode(last)) last = n;
     setLink(last, static_cast<int>(target - last));
 }
 
 void compiler::optail(wchar_t* node, wchar_t* target) {
-    if (node == spare_ || nodeCode(node) != BRANCH) return;
+    if (full_ || node == spare_ || nodeCode(node) != BRANCH) return;
     tail(operand(node), target);
 }
 

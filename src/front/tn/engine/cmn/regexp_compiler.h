@@ -1,5 +1,7 @@
-// The pattern parser, run twice over a pattern: once to size the program (validator), once to write
-// it (compiler). The two passes differ only in the emit operations.
+// The pattern parser, with two sets of emit operations: one that only sizes the program (validator),
+// one that writes it (compiler). The compiler writes into room for the largest program, so that one
+// pass gives the program; the validator is run only when that room runs out, to tell a parse error
+// further on from a program that is too big.
 #pragma once
 
 #include <cstdint>
@@ -76,12 +78,14 @@ private:
     wchar_t dummy_[3] = {9, 0, 0};  // a NOTHING node handed out instead of real ones
 };
 
-// Writing pass: writes the program into a buffer sized by the validator, and notes the characters
-// of every bracket list as runs, so that the lists' index need not read them again.
+// Writing pass: writes the program into a buffer of the given capacity, and notes the characters of
+// every bracket list as runs, so that the lists' index need not read them again. Once the capacity is
+// reached it writes and links nothing more (full() is then true; the error is kErrTooBig).
 class compiler : public compilerbase {
 public:
     compiler(wchar_t* code, int capacity) : code_(code), capacity_(capacity) {}
     int size() const { return size_; }
+    bool full() const { return full_; }
 
     // The bracket lists in program order, with their runs; usable when listsExact() (no list holds
     // the character 0, which would end it early in the program).
@@ -100,15 +104,18 @@ protected:
 
 private:
     void noteList(int64_t from, int64_t to);
+    // Marks the program as cut short at the capacity.
+    void overflow();
 
     wchar_t* code_;
     int capacity_;
     int size_ = 0;
-    wchar_t spare_[3] = {9, 0, 0};  // returned only if the two passes ever disagree on the size
+    wchar_t spare_[3] = {9, 0, 0};  // handed out instead of a node once the capacity is reached
     std::vector<charset_index::ListRuns> lists_;
     std::vector<charset_index::Run> listRuns_;
     bool inList_ = false;  // between a list's node and its terminating 0
     bool listsExact_ = true;
+    bool full_ = false;
 };
 
 }  // namespace vyn::RegExp

@@ -26,20 +26,31 @@ program& program::operator=(const program& other) {
     return *this;
 }
 
+wchar_t* workspace::words() {
+    if (!words_) words_.reset(new wchar_t[static_cast<size_t>(kMaxProgramWords)]);
+    return words_.get();
+}
+
 int program::compile(const wchar_t* pattern) {
+    workspace space;
+    return compile(pattern, space);
+}
+
+int program::compile(const wchar_t* pattern, workspace& space) {
     *this = program();
     if (!pattern) return kErrNullPattern;
     int flags = 0;
-    validator sizing;
-    if (!sizing.run(pattern, flags)) return sizing.error();
-    if (sizing.size() > kMaxProgramWords) return kErrTooBig;
-
-    const auto words = static_cast<int>(sizing.size());
-    // Not cleared: the writing pass fills every word, and a program it did not fill is dropped.
-    std::unique_ptr<wchar_t[]> code(new wchar_t[static_cast<size_t>(words)]);
-    compiler writer(code.get(), words);
-    if (!writer.run(pattern, flags) || writer.size() != words) return writer.error() ? writer.error() : kErrTooBig;
-    code_ = std::move(code);
+    compiler writer(space.words(), kMaxProgramWords);
+    if (!writer.run(pattern, flags)) {
+        if (!writer.full()) return writer.error();
+        // The room ran out: the first parse error of the whole pattern, if it has one, else too big.
+        validator sizing;
+        int sizingFlags = 0;
+        return sizing.run(pattern, sizingFlags) ? kErrTooBig : sizing.error();
+    }
+    const int words = writer.size();
+    code_.reset(new wchar_t[static_cast<size_t>(words)]);
+    std::wmemcpy(code_.get(), space.words(), static_cast<size_t>(words));
     length_ = words;
     groups_ = writer.groups();
     if (writer.listsExact())

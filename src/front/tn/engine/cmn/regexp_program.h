@@ -9,6 +9,16 @@
 
 namespace vyn::RegExp {
 
+// Room for the largest program, written by one compile at a time and reused by the next: a reader
+// that compiles many patterns hands the same workspace to each of them.
+class workspace {
+public:
+    wchar_t* words();
+
+private:
+    std::unique_ptr<wchar_t[]> words_;  // kMaxProgramWords, allocated at the first use
+};
+
 class program {
 public:
     program() = default;
@@ -19,6 +29,8 @@ public:
 
     // Compiles the pattern; returns 0 or the error kind. On an error the program stays empty.
     int compile(const wchar_t* pattern);
+    // The same, written first into the workspace.
+    int compile(const wchar_t* pattern, workspace& space);
     bool empty() const { return !code_; }
 
     // Leftmost match in the NUL-terminated text.
