@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "front/tn/engine/cmn/regexp.h"
 
@@ -23,8 +24,28 @@ public:
         return slot;
     }
 
+    // A pattern that is not compiled, the same one every call.
+    const Pattern& notCompiled() {
+        if (!notCompiled_) notCompiled_ = std::make_shared<const vyn::RegExp::regexp>();
+        return notCompiled_;
+    }
+
+    // The patterns of one list, compiled in order. The list is known by its address: it must stay
+    // where it is, unchanged, while this object lives (an entry of a map that only grows).
+    const std::vector<Pattern>& getAll(const std::vector<std::wstring>& texts) {
+        std::vector<Pattern>& slot = byList_[&texts];
+        if (slot.size() != texts.size()) {
+            slot.clear();
+            slot.reserve(texts.size());
+            for (const std::wstring& t : texts) slot.push_back(get(t));
+        }
+        return slot;
+    }
+
 private:
     std::unordered_map<std::wstring, Pattern> byText_;
+    std::unordered_map<const std::vector<std::wstring>*, std::vector<Pattern>> byList_;
+    Pattern notCompiled_;
     vyn::RegExp::workspace space_;  // where every pattern of this text is written first
 };
 

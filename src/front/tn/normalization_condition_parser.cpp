@@ -21,9 +21,19 @@ bool isLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= L'a' && c <=
 // not an item.
 std::vector<std::wstring> splitList(const std::wstring& text) {
     std::vector<std::wstring> items;
-    vyn::str::tokenize(text, L",", items);
-    static const std::wstring kBlanks = std::wstring(L" \t") + kIdeographicSpace;
-    for (std::wstring& item : items) vyn::str::trim(item, kBlanks);
+    const size_t n = text.size();
+    size_t start = 0;
+    for (;;) {
+        const size_t comma = text.find(L',', start);
+        const size_t end = comma == std::wstring::npos ? n : comma;
+        if (comma == std::wstring::npos && start >= n) break;  // nothing after a final comma
+        size_t first = start, last = end;
+        while (first < last && isBlank(text[first])) ++first;
+        while (last > first && isBlank(text[last - 1])) --last;
+        items.emplace_back(text, first, last - first);
+        if (comma == std::wstring::npos) break;
+        start = comma + 1;
+    }
     return items;
 }
 

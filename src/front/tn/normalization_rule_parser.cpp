@@ -19,7 +19,7 @@ bool isSkipped(const std::wstring& line) { return line.empty() || line.compare(0
 
 }  // namespace
 
-std::wstring CNormalizationRuleParser::getRealRegexp(const std::wstring& text, const NamedPatterns& definitions) {
+std::wstring CNormalizationRuleParser::getRealRegexp(std::wstring_view text, const NamedPatterns& definitions) {
     return expandPatternReferences(text, definitions);
 }
 
@@ -97,12 +97,12 @@ int CNormalizationRuleParser::parseFile(std::wistream& in, InterpretRuleMap& int
         if (matchDefinitionLine(line, nameEnd, textStart)) {
             storePending();
             pendingName.assign(line, 0, nameEnd);
-            pendingPatterns.push_back(getRealRegexp(line.substr(textStart), definitions));
+            pendingPatterns.push_back(getRealRegexp(std::wstring_view(line).substr(textStart), definitions));
             pending = true;
             continue;
         }
         if (pending && matchContinuationLine(line)) {
-            pendingPatterns.push_back(getRealRegexp(line.substr(1), definitions));
+            pendingPatterns.push_back(getRealRegexp(std::wstring_view(line).substr(1), definitions));
             continue;
         }
         if (line.compare(0, 5, L"begin") == 0) {

@@ -22,7 +22,7 @@ public:
     int parseFile(std::wistream& in, InterpretRuleMap& interpretRules, FormatRuleMap& formatRules);
 
     // References and escapes of a pattern expanded with the given definitions.
-    static std::wstring getRealRegexp(const std::wstring& text, const NamedPatterns& definitions);
+    static std::wstring getRealRegexp(std::wstring_view text, const NamedPatterns& definitions);
     // A section header: 0 when it is none, 3 for interpret, 4 for format; the section's name in name.
     int checkForBegin(std::wstring& name);
     // One rule line into rule. A rule left without a condition ends its section.

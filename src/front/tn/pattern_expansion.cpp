@@ -7,7 +7,7 @@ namespace vyn::tts::Putonghua {
 namespace {
 
 // Pattern `index` of `name`, or nothing when either is missing.
-const std::wstring* lookup(const NamedPatterns& definitions, const std::wstring& name, int64_t index) {
+const std::wstring* lookup(const NamedPatterns& definitions, std::wstring_view name, int64_t index) {
     const auto it = definitions.find(name);
     if (it == definitions.end() || index < 0 || static_cast<uint64_t>(index) >= it->second.size()) return nullptr;
     return &it->second[static_cast<size_t>(index)];
@@ -15,9 +15,8 @@ const std::wstring* lookup(const NamedPatterns& definitions, const std::wstring&
 
 }  // namespace
 
-std::wstring expandPatternReferences(const std::wstring& source, const NamedPatterns& definitions) {
-    const size_t end = source.find(L'"');
-    const std::wstring text = source.substr(0, end);
+std::wstring expandPatternReferences(std::wstring_view source, const NamedPatterns& definitions) {
+    const std::wstring_view text = source.substr(0, source.find(L'"'));
     const size_t n = text.size();
     std::wstring out;
     out.reserve(n);
@@ -28,7 +27,7 @@ std::wstring expandPatternReferences(const std::wstring& source, const NamedPatt
             size_t j = i + 1;
             while (j < n && text[j] != L'}' && text[j] != L'[') ++j;
             if (j >= n) break;  // the text ends inside the reference
-            const std::wstring name = text.substr(i + 1, j - i - 1);
+            const std::wstring_view name = text.substr(i + 1, j - i - 1);
             if (text[j] == L'}') {
                 if (const std::wstring* p = lookup(definitions, name, 0)) out += *p;
                 i = j + 1;
@@ -75,8 +74,11 @@ std::wstring expandPatternReferences(const std::wstring& source, const NamedPatt
                 continue;
             }
         }
-        out += c;
-        ++i;
+        // Up to the next character that may start a reference or an escape, in one piece.
+        size_t run = i + 1;
+        while (run < n && text[run] != L'{' && text[run] != L'\\') ++run;
+        out.append(text, i, run - i);
+        i = run;
     }
     return out;
 }

@@ -48,11 +48,12 @@ TSymbolDetectRule makeRule(const NamedPatterns& named, const std::wstring& defin
     TSymbolDetectRule rule;
     const auto it = named.find(definition);
     if (it != named.end()) {
-        rule.count = it->second.size();
+        const std::vector<CompiledPatterns::Pattern>& patterns = compiled.getAll(it->second);
+        rule.count = patterns.size();
         rule.patterns.reserve(rule.count + 1);
-        for (const std::wstring& p : it->second) rule.patterns.push_back(compiled.get(p));
+        rule.patterns.assign(patterns.begin(), patterns.end());
     }
-    rule.patterns.push_back(std::make_shared<const vyn::RegExp::regexp>());
+    rule.patterns.push_back(compiled.notCompiled());
     rule.type = std::move(type);
     rule.formats = splitFormats(formatList, rule.count);
     return rule;
@@ -85,9 +86,7 @@ bool CSymbolDetectRules::clear() {
 void CSymbolDetectRules::compileNamed(CompiledPatterns& compiled) {
     for (const auto& [name, patterns] : named_) {
         if (compiledNamed_.count(name)) continue;
-        std::vector<CompiledPatterns::Pattern>& out = compiledNamed_[name];
-        out.reserve(patterns.size());
-        for (const std::wstring& p : patterns) out.push_back(compiled.get(p));
+        compiledNamed_[name] = compiled.getAll(patterns);
     }
 }
 
@@ -113,7 +112,7 @@ std::vector<vyn::cmn::CRegexp> CSymbolDetectRules::getRegexps(const std::wstring
     return out;
 }
 
-std::wstring CSymbolDetectRules::getRealRegexp(const std::wstring& text, const NamedPatterns& named) {
+std::wstring CSymbolDetectRules::getRealRegexp(std::wstring_view text, const NamedPatterns& named) {
     return expandPatternReferences(text, named);
 }
 
@@ -148,10 +147,10 @@ bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBloc
         if (!inBlock && matchDefinitionLine(line, nameEnd, textStart)) {
             if (inDefinition) storeDefinition();
             pendingName.assign(line, 0, nameEnd);
-            pendingPatterns.assign(1, getRealRegexp(line.substr(textStart), named));
+            pendingPatterns.assign(1, getRealRegexp(std::wstring_view(line).substr(textStart), named));
             state = kDefinition;
         } else if (inDefinition && matchContinuationLine(line)) {
-            pendingPatterns.push_back(getRealRegexp(line.substr(1), named));
+            pendingPatterns.push_back(getRealRegexp(std::wstring_view(line).substr(1), named));
             state = kContinuation;
         } else if (matchBlockStartLine(line, nameEnd)) {
             if (inDefinition) storeDefinition();

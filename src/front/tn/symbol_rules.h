@@ -58,7 +58,7 @@ public:
     const NamedPatterns& namedPatterns() const { return named_; }
     const RuleBlocks& ruleBlocks() const { return blocks_; }
 
-    static std::wstring getRealRegexp(const std::wstring& text, const NamedPatterns& named);
+    static std::wstring getRealRegexp(std::wstring_view text, const NamedPatterns& named);
     // Reads the text into the two tables. False at the first line that fits no kind of line; what was
     // stored before it stays.
     static bool parse(std::wistream& in, NamedPatterns& named, RuleBlocks& blocks);

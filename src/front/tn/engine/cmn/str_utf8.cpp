@@ -11,15 +11,16 @@ bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
 }  // namespace
 
 std::wstring widenUtf8(std::string_view utf8) {
-    std::wstring wide;
-    wide.reserve(utf8.size());
+    // Written through a pointer into room for one character a byte, then cut to what was written.
+    std::wstring wide(utf8.size(), L'\0');
+    wchar_t* out = wide.data();
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* const end = p + utf8.size();
     while (p < end) {
         const unsigned char lead = *p;
         if (lead < 0x80) {
             if (lead == 0) break;
-            wide.push_back(static_cast<wchar_t>(lead));
+            *out++ = static_cast<wchar_t>(lead);
             ++p;
             continue;
         }
@@ -48,9 +49,10 @@ std::wstring widenUtf8(std::string_view utf8) {
         size_t i = 1;
         for (; i < length && isContinuation(p[i]); ++i) c = (c << 6) | (p[i] & 0x3Fu);
         if (i < length) break;
-        wide.push_back(static_cast<wchar_t>(c));
+        *out++ = static_cast<wchar_t>(c);
         p += length;
     }
+    wide.resize(static_cast<size_t>(out - wide.data()));
     if (!wide.empty() && (wide[0] == 0xFEFF || wide[0] == 0xFFFE)) wide.erase(0, 1);
     return wide;
 }
