@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "front/cws/cws_tables.h"
 #include "front/cws/rnn_cws.h"
 #include "front/g2p/g2p.h"
 #include "front/interface/front_container.h"
@@ -111,6 +112,20 @@ void BM_MandarinBlockOpen(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MandarinBlockOpen)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond)->UseRealTime();
+
+// The built-in polyphone rules parsed into their tables, as every open of a Mandarin voice does.
+void BM_PolyphoneRules(benchmark::State& state) {
+    const std::vector<std::string> inventory(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end());
+    const std::string text = g2p::builtin_polyphone_rules();
+    size_t rules = 0;
+    for (auto _ : state) {
+        vyn::tts::Putonghua::NPolyphone::CPolyphoneRules table;
+        table.initialize(text, inventory);
+        rules = table.ruleCount();
+    }
+    state.counters["rules"] = static_cast<double>(rules);
+}
+BENCHMARK(BM_PolyphoneRules)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 BENCHMARK_MAIN();

@@ -103,6 +103,8 @@ public:
     int pinyinIndex(const std::string& pinyin) const;
 
 private:
+    // The constructor's reading of the block; false when it fails.
+    bool read(tts::Cursor& c, const char* version, bool deferReadings);
     bool run(std::vector<Sentence>& sentences, std::vector<SsmlRecords>* infos);
     void lookupSyllables(std::vector<Sentence>& sentences, const Sentence& padded, const std::vector<std::string>& chars,
                          const std::vector<std::string>& wordPos, const std::vector<std::string>& inputPos) const;
@@ -137,9 +139,11 @@ private:
     mutable tts::DartsImage wordDict_;
     std::string_view wordImage_;
     // The polyphone rules, parsed from ruleText_ at load or, deferred, at their first use (once, on
-    // any thread).
+    // any thread). The text lies in the block (parsed during the load, or retained), in the built-in
+    // text, or in ruleCopy_.
     const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& rules() const;
-    mutable std::string ruleText_;
+    mutable std::string_view ruleText_;
+    mutable std::string ruleCopy_;
     mutable std::once_flag rulesOnce_;
     std::unique_ptr<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules> rules_;
     // The classifier blobs, copied together when the block's bytes are not retained; the models

@@ -2,15 +2,9 @@
 #include <algorithm>
 #include <cstring>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 #include "common/log.h"
 #include "front/cws/cws_tables.h"
 #include "front/g2p/g2p.h"
-#include "front/tn/engine/cmn/cmn_charstream.h"
-#include "front/tn/engine/cmn/str.h"
 #include "front/utils/tiny_utf8.h"
 
 namespace g2p {
@@ -27,43 +21,15 @@ bool carriesRulesAndClassifiers(const char* version) {
 }
 
 // A run of reading codes (int32 count, then count int16 codes): -1 closes the current list, any other
-// code c is the syllable c / 6 with tone c % 6 + 1; codes after the last -1 are dropped. Checks the
-// count and every code where they lie and returns the codes' bytes; fails the cursor for a count past
-// the buffer or a code out of range.
-std::string_view checkReadings(tts::Cursor& c) {
+// code c is the syllable c / 6 with tone c % 6 + 1; codes after the last -1 are dropped. Returns the
+// codes' bytes, checked later (ReadingLists); fails the cursor for a count past the buffer.
+std::string_view codeRun(tts::Cursor& c) {
     const int32_t count = c.i32();
     if (!c.ok() || count < 0 || static_cast<uint32_t>(count) > c.remaining() / 2) {
         c.fail();
         return {};
     }
-    const std::string_view codes = c.bytes(static_cast<size_t>(count) * 2);
-    // Every code -1 or 0..kMaxReadingCode: as unsigned 16-bit values, code + 1 is at most
-    // kMaxReadingCode + 1 (-1 wraps to 0).
-    const auto* bytes = reinterpret_cast<const unsigned char*>(codes.data());
-    const auto n = static_cast<size_t>(count);
-    bool inRange = true;
-    size_t i = 0;
-#if defined(__SSE2__)
-    if constexpr (__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__) {
-        // Eight codes a turn: (code + 1) minus the limit, saturated at 0, is 0 for every code in range.
-        const __m128i one = _mm_set1_epi16(1), limit = _mm_set1_epi16(static_cast<int16_t>(kMaxReadingCode + 1));
-        __m128i over = _mm_setzero_si128();
-        for (; n - i >= 8; i += 8) {
-            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + 2 * i));
-            over = _mm_or_si128(over, _mm_subs_epu16(_mm_add_epi16(v, one), limit));
-        }
-        inRange = _mm_movemask_epi8(_mm_cmpeq_epi16(over, _mm_setzero_si128())) == 0xffff;
-    }
-#endif
-    for (; i < n; ++i) {
-        const auto code = static_cast<uint16_t>(bytes[2 * i] | (bytes[2 * i + 1] << 8));
-        inRange &= static_cast<uint16_t>(code + 1) <= kMaxReadingCode + 1;
-    }
-    if (!inRange) {
-        c.fail();
-        return {};
-    }
-    return codes;
+    return c.bytes(static_cast<size_t>(count) * 2);
 }
 
 }  // namespace
@@ -71,9 +37,18 @@ std::string_view checkReadings(tts::Cursor& c) {
 g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
     : inventory_(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end()),
       rules_(std::make_unique<vyn::tts::Putonghua::NPolyphone::CPolyphoneRules>()) {
+    ok_ = read(c, version, deferReadings);
+    if (!ok_) {
+        // Nothing may view bytes that go away with the load.
+        charCodes_ = wordCodes_ = wordImage_ = {};
+        ruleText_ = {};
+    }
+}
+
+bool g2p_model::read(tts::Cursor& c, const char* version, bool deferReadings) {
     c.u32();  // not interpreted
     if (c.ok()) charDict_.load(c);
-    if (c.ok()) charCodes_ = checkReadings(c);
+    if (c.ok()) charCodes_ = codeRun(c);
     if (c.ok()) {
         if (deferReadings && c.retained()) {
             // Only the Mandarin readings use the word dictionary: checked here, searched from its first use.
@@ -84,48 +59,75 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
             wordDict_.load(c);
         }
     }
-    if (c.ok()) wordCodes_ = checkReadings(c);
+    if (c.ok()) wordCodes_ = codeRun(c);
     if (!c.ok()) {
         c.fail();
-        return;
+        return false;
     }
+    // Every code -1 or a syllable and tone. The caller's bytes go away with the load when they are not
+    // retained: the lists are then read from one copy of both runs, made as they are checked.
+    char* copy = nullptr;
     if (!c.retained()) {
-        // The caller's bytes go away with the load: the lists are read from a copy of both runs.
         if (!codesCopy_.allocate(charCodes_.size() + wordCodes_.size())) {
             c.fail();
-            return;
+            return false;
         }
-        std::copy(charCodes_.begin(), charCodes_.end(), codesCopy_.data());
-        std::copy(wordCodes_.begin(), wordCodes_.end(), codesCopy_.data() + charCodes_.size());
+        copy = codesCopy_.data();
+    }
+    bool codesOk = true;
+    if (!deferReadings) {
+        // Checked and indexed in one go: readings() finds them built.
+        std::call_once(readingsOnce_, [&] {
+            codesOk = readings_.chars.assign(charCodes_, kMaxReadingCode, copy) &&
+                      readings_.words.assign(wordCodes_, kMaxReadingCode, copy ? copy + charCodes_.size() : nullptr);
+        });
+    } else {
+        codesOk = ReadingLists::inRange(charCodes_, kMaxReadingCode) && ReadingLists::inRange(wordCodes_, kMaxReadingCode);
+        if (codesOk && copy) {
+            std::copy(charCodes_.begin(), charCodes_.end(), copy);
+            std::copy(wordCodes_.begin(), wordCodes_.end(), copy + charCodes_.size());
+        }
+    }
+    if (!codesOk) {
+        c.fail();
+        return false;
+    }
+    if (copy) {
         charCodes_ = codesCopy_.view().substr(0, charCodes_.size());
         wordCodes_ = codesCopy_.view().substr(charCodes_.size());
     }
     const bool full = version && carriesRulesAndClassifiers(version);
-    std::string ruleText;
+    std::string_view ruleText = builtin_polyphone_rules();
     if (full) {
         const std::string_view text = c.block32();
-        if (!c.ok()) return;
-        ruleText.assign(text.substr(0, std::min(text.find('\0'), text.size())));
-    } else {
-        ruleText = builtin_polyphone_rules();
+        if (!c.ok()) return false;
+        ruleText = text.substr(0, std::min(text.find('\0'), text.size()));
     }
-    // Only Mandarin words take the polyphone rules: a deferring voice parses them at their first use.
-    ruleText_ = std::move(ruleText);
+    // Only Mandarin words take the polyphone rules: a deferring voice parses them at their first use,
+    // from a copy of bytes that are not retained (the built-in text stays); others parse them where
+    // they lie, at the end of the load.
+    if (deferReadings && full && !c.retained()) {
+        ruleCopy_.assign(ruleText);
+        ruleText = ruleCopy_;
+    }
 
     if (full) {
         const int32_t count = c.i32();
         // The classifiers keep their blobs until first used: bytes that are not retained are copied
-        // once, all blobs together, and the blobs viewed in the copy.
+        // into one buffer for all blobs, each blob just before it is checked there (while it is in
+        // the cache), and the blobs viewed in the copy.
         tts::Cursor copied;
         tts::Cursor* source = &c;
+        const char* fill = nullptr;  // the blobs' bytes in the block, copied blob by blob
         if (c.ok() && !c.retained()) {
             tts::Cursor walk = c;
             for (int32_t k = 0; k < count && walk.ok(); ++k) walk.skip(walk.u32());
             const size_t span = walk.position() - c.position();
-            if (!walk.ok() || !blobsCopy_.assign(std::string_view(c.here(), span))) {
+            if (!walk.ok() || !blobsCopy_.allocate(span)) {
                 c.fail();  // a blob past the block, as the loop below would find, or no memory
-                return;
+                return false;
             }
+            fill = c.here();
             copied = tts::Cursor(blobsCopy_.data(), blobsCopy_.size());
             copied.markRetained();
             c.skip(span);
@@ -133,6 +135,12 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
         }
         tts::Cursor& blobs = *source;
         for (int32_t k = 0; k < count && blobs.ok(); ++k) {
+            if (fill) {
+                // Within the span: every blob's length was walked above.
+                const size_t at = blobs.position();
+                const size_t n = 4 + size_t{tts::loadLittle<uint32_t>(fill + at)};
+                std::memcpy(blobsCopy_.data() + at, fill + at, n);
+            }
             const uint32_t length = blobs.u32();
             tts::Cursor blob = blobs.sub(length);
             if (!blobs.ok()) break;
@@ -148,21 +156,18 @@ g2p_model::g2p_model(tts::Cursor& c, const char* version, bool deferReadings)
                                                  : name.substr(0, static_cast<size_t>(tiny_utf8::tiny_utf8_char_len(name[0])));
             maxentModels_[key] = std::move(model);
         }
-        if (!c.ok()) return;
+        if (!c.ok()) return false;
     }
-    if (!deferReadings) {
-        readings();
-        rules();
-    }
-    ok_ = true;
+    ruleText_ = ruleText;
+    if (!deferReadings) rules();
+    return true;
 }
 
 const vyn::tts::Putonghua::NPolyphone::CPolyphoneRules& g2p_model::rules() const {
     std::call_once(rulesOnce_, [this] {
-        const std::wstring wide = vyn::str::mbstowcs(ruleText_, vyn::str::eUTF8);
-        vyn::cmn::inputcharstream<wchar_t> stream(wide);
-        rules_->initialize(stream, inventory_);
-        std::string().swap(ruleText_);
+        rules_->initialize(ruleText_, inventory_);
+        ruleText_ = {};
+        std::string().swap(ruleCopy_);
     });
     return *rules_;
 }

@@ -13,8 +13,6 @@ namespace vyn::tts::Putonghua::NPolyphone {
 
 namespace {
 
-const std::wstring kBlanks = L" \t\u3000";
-
 bool isBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\u3000'; }
 bool isLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 bool isDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -28,7 +26,7 @@ enum Keyword {
 };
 
 struct KeywordEntry {
-    const wchar_t* name;
+    std::wstring_view name;
     Keyword kind;
 };
 
@@ -65,68 +63,123 @@ void CPolyphoneRuleParser::printError(const char* format, ...) {
     std::fprintf(stderr, " at col %d, in line %d \n", static_cast<int>(position), static_cast<int>(lineNumber));
 }
 
-int CPolyphoneRuleParser::parseFile(std::wistream& in, RuleMap& charRules, RuleMap& wordRules,
-                                    const std::vector<std::string>& inventory) {
+namespace {
+
+bool isLineBlank(wchar_t c) { return isBlank(c) || c == L'\n' || c == L'\r'; }
+
+// The line without the blanks and line ends around it.
+std::wstring_view trimmedLine(std::wstring_view s) {
+    size_t first = 0, last = s.size();
+    while (first < last && isLineBlank(s[first])) ++first;
+    while (last > first && isLineBlank(s[last - 1])) --last;
+    return s.substr(first, last - first);
+}
+
+}  // namespace
+
+void CPolyphoneRuleParser::start(const std::vector<std::string>& inventory) {
     lastErrorLine = static_cast<size_t>(-1);
     lineNumber = 0;
-    bool open = false;
-    int type = 0;
-    std::wstring head;
-    std::vector<TPolyphoneRule> pending;
-    while (std::getline(in, line, in.widen('\n'))) {
+    // Counting sort of the inventory by first byte, stable; empty texts match no token.
+    pinyinStart.fill(0);
+    for (const std::string& p : inventory)
+        if (!p.empty()) ++pinyinStart[static_cast<unsigned char>(p[0]) + 1];
+    for (size_t b = 1; b < pinyinStart.size(); ++b) pinyinStart[b] += pinyinStart[b - 1];
+    pinyinOrder.assign(pinyinStart.back(), 0);
+    std::array<uint32_t, 256> next{};
+    for (size_t b = 0; b < next.size(); ++b) next[b] = pinyinStart[b];
+    for (size_t i = 0; i < inventory.size(); ++i)
+        if (!inventory[i].empty()) pinyinOrder[next[static_cast<unsigned char>(inventory[i][0])]++] = static_cast<uint32_t>(i);
+}
+
+int CPolyphoneRuleParser::pinyinIndex(std::string_view text, const std::vector<std::string>& inventory) const {
+    if (text.empty()) return -1;
+    const auto b = static_cast<unsigned char>(text[0]);
+    for (uint32_t k = pinyinStart[b]; k < pinyinStart[b + 1]; ++k)
+        if (inventory[pinyinOrder[k]] == text) return static_cast<int>(pinyinOrder[k]);
+    return -1;
+}
+
+int CPolyphoneRuleParser::parseFile(std::wistream& in, RuleMap& charRules, RuleMap& wordRules,
+                                    const std::vector<std::string>& inventory) {
+    start(inventory);
+    Section section;
+    std::wstring raw;
+    while (std::getline(in, raw, in.widen('\n'))) {
         ++lineNumber;
-        vyn::str::trim(line, L" \t\u3000\n\r");
-        position = 0;
-        if (line.empty() || line[0] == L';') continue;
-        if (!open) {
-            const int t = checkForBegin(head);
-            if (t == 0) continue;
-            if ((t == kCharRule && charRules.count(head)) || (t == kWordRule && wordRules.count(head)))
-                printError("duplicate rule (type %d) for %s", t, narrow(head).c_str());
-            open = true;
-            type = t;
-            pending.clear();
-            continue;
-        }
-        TPolyphoneRule rule;
-        rule.type = type;
-        parseRule(rule, inventory);
-        if (rule.condition) {
-            pending.push_back(std::move(rule));
-        } else if (rule.type != 0) {  // "end": the first section with a head keeps it
-            RuleMap& table = type == kCharRule ? charRules : wordRules;
-            table.emplace(head, std::move(pending));
-            pending.clear();
-            open = false;
-        }
+        line.assign(trimmedLine(raw));
+        parseLine(section, charRules, wordRules, inventory);
     }
     lastErrorLine = static_cast<size_t>(-1);
     return 0;
 }
 
+int CPolyphoneRuleParser::parseText(std::wstring_view text, RuleMap& charRules, RuleMap& wordRules,
+                                    const std::vector<std::string>& inventory) {
+    start(inventory);
+    Section section;
+    size_t at = 0;
+    // As getline: every '\n' ends a line; a last line without one counts when it is not empty.
+    while (at < text.size()) {
+        const size_t end = std::min(text.find(L'\n', at), text.size());
+        ++lineNumber;
+        line.assign(trimmedLine(text.substr(at, end - at)));
+        parseLine(section, charRules, wordRules, inventory);
+        at = end + 1;
+    }
+    lastErrorLine = static_cast<size_t>(-1);
+    return 0;
+}
+
+void CPolyphoneRuleParser::parseLine(Section& section, RuleMap& charRules, RuleMap& wordRules,
+                                     const std::vector<std::string>& inventory) {
+    position = 0;
+    if (line.empty() || line[0] == L';') return;
+    if (!section.open) {
+        const int t = checkForBegin(section.head);
+        if (t == 0) return;
+        if ((t == kCharRule && charRules.count(section.head)) || (t == kWordRule && wordRules.count(section.head)))
+            printError("duplicate rule (type %d) for %s", t, narrow(section.head).c_str());
+        section.open = true;
+        section.type = t;
+        section.pending.clear();
+        return;
+    }
+    TPolyphoneRule rule;
+    rule.type = section.type;
+    parseRule(rule, inventory);
+    if (rule.condition) {
+        section.pending.push_back(std::move(rule));
+    } else if (rule.type != 0) {  // "end": the first section with a head keeps it
+        RuleMap& table = section.type == kCharRule ? charRules : wordRules;
+        table.emplace(section.head, std::move(section.pending));
+        section.pending.clear();
+        section.open = false;
+    }
+}
+
 int CPolyphoneRuleParser::checkForBegin(std::wstring& head) {
-    std::wstring word;
-    readWord(word);
-    if (word != L"begin") {
+    std::wstring_view word = readWord();
+    if (word != std::wstring_view(L"begin")) {
         printError("\"begin\" expected ");
         return 0;
     }
-    readWord(word);
+    word = readWord();
     int type = 0;
-    if (word == L"char") {
+    if (word == std::wstring_view(L"char")) {
         type = kCharRule;
-    } else if (word == L"word") {
+    } else if (word == std::wstring_view(L"word")) {
         type = kWordRule;
     } else {
         printError("\"char\" or \"word\" expected ");
         return 0;
     }
-    std::wstring text;
+    std::wstring_view text;
     if (readString(text) < 0) {
         printError("illegal string");
         return 0;
     }
-    head = text;
+    head.assign(text);
     return type;
 }
 
@@ -213,9 +266,8 @@ bool CPolyphoneRuleParser::parseSubCond(ConditionPtr& result) {
         return true;
     }
     if (c == L'&' || c == L'|' || c == L':' || c == L')') return false;
-    std::wstring word;
-    readWord(word);
-    if (word == L"end") {
+    const std::wstring_view word = readWord();
+    if (word == std::wstring_view(L"end")) {
         result.reset();
         return true;
     }
@@ -227,7 +279,7 @@ bool CPolyphoneRuleParser::parseSubCond(ConditionPtr& result) {
     return result != nullptr;
 }
 
-ConditionPtr CPolyphoneRuleParser::parseSimpleCond(const std::wstring& keyword) {
+ConditionPtr CPolyphoneRuleParser::parseSimpleCond(std::wstring_view keyword) {
     skipBlanks();
     for (const KeywordEntry& k : kKeywords) {
         if (keyword != k.name) continue;
@@ -254,7 +306,7 @@ ConditionPtr CPolyphoneRuleParser::parseSimpleCond(const std::wstring& keyword) 
         if (intFailed) c.reset();
         return c;
     }
-    printError("unknown verb \"%s\"", narrow(keyword).c_str());
+    printError("unknown verb \"%s\"", narrow(std::wstring(keyword)).c_str());
     return nullptr;
 }
 
@@ -413,57 +465,73 @@ bool CPolyphoneRuleParser::readPinyin(std::vector<core_type::syllable>& out, con
             printError("tone digit expected in \"%s\"", token.c_str());
             return false;
         }
-        // The token is ASCII (letters, '_', the tone digit): narrowed character by character.
+        // The token is ASCII letters and the tone digit: narrowed character by character.
         const size_t end = position - 1;
-        std::string text(end - start, '\0');
+        char small[16];
+        std::string large;
+        const size_t length = end - start;
+        char* text = small;
+        if (length > sizeof small) {
+            large.resize(length);
+            text = large.data();
+        }
         for (size_t k = start; k < end; ++k) text[k - start] = static_cast<char>(line[k]);
-        const auto it = std::find(inventory.begin(), inventory.end(), text);
-        if (it == inventory.end()) {
+        const int index = pinyinIndex(std::string_view(text, length), inventory);
+        if (index < 0) {
             const std::string token = narrow(line.substr(start, position - start));
             position = start;
             printError("unknown pinyin \"%s\"", token.c_str());
             return false;
         }
         core_type::syllable syl;
-        syl.pinyin = static_cast<uint16_t>(it - inventory.begin());
+        syl.pinyin = static_cast<uint16_t>(index);
         syl.tone = static_cast<uint8_t>(last - L'0');
         out.push_back(std::move(syl));
     }
 }
 
-int CPolyphoneRuleParser::readWord(std::wstring& word) {
-    word.clear();
-    const size_t start = position;
+std::wstring_view CPolyphoneRuleParser::readWord() {
     skipBlanks();
-    while (isLetter(peek())) word += line[position++];
-    return static_cast<int>(position - start);
+    const size_t start = position;
+    while (isLetter(peek())) ++position;
+    return std::wstring_view(line).substr(start, position - start);
 }
 
 int CPolyphoneRuleParser::readString(std::wstring& text) {
-    text.clear();
+    std::wstring_view view;
+    const int n = readString(view);
+    text.assign(view);
+    return n;
+}
+
+int CPolyphoneRuleParser::readString(std::wstring_view& text) {
+    text = {};
     const size_t start = position;
     skipBlanks();
     if (peek() != L'"') return -1;
     const size_t close = line.find(L'"', position + 1);
     if (close == std::wstring::npos) return -1;
-    text = line.substr(position + 1, close - position - 1);
+    text = std::wstring_view(line).substr(position + 1, close - position - 1);
     position = close + 1;
     return static_cast<int>(position - start);
 }
 
 bool CPolyphoneRuleParser::readList(std::vector<std::wstring>& items, bool nonEmpty) {
-    std::wstring text;
+    std::wstring_view text;
     if (readString(text) < 0 || (nonEmpty && text.empty())) {
         printError("illegal string");
         return false;
     }
     items.clear();
+    items.reserve(static_cast<size_t>(std::count(text.begin(), text.end(), L',')) + 1);
     size_t i = 0;
     for (;;) {
         const size_t comma = text.find(L',', i);
-        std::wstring item = text.substr(i, comma == std::wstring::npos ? std::wstring::npos : comma - i);
-        items.push_back(vyn::str::trim(item, kBlanks));
-        if (comma == std::wstring::npos || comma + 1 == text.size()) break;
+        std::wstring_view item = text.substr(i, comma == std::wstring_view::npos ? std::wstring_view::npos : comma - i);
+        while (!item.empty() && isBlank(item.front())) item.remove_prefix(1);
+        while (!item.empty() && isBlank(item.back())) item.remove_suffix(1);
+        items.emplace_back(item);
+        if (comma == std::wstring_view::npos || comma + 1 == text.size()) break;
         i = comma + 1;
     }
     return true;

@@ -5,6 +5,7 @@
 #include <istream>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "front/g2p/polyphone_condition.h"
@@ -31,6 +32,8 @@ public:
     // Replaces both tables with the rules read from input; problems in the text are reported on
     // standard error and drop only the rules or sections concerned. Always true.
     bool initialize(std::wistream& input, const std::vector<std::string>& inventory);
+    // The same from UTF-8 text, read as far as it converts (as vyn::str::mbstowcs converts it).
+    bool initialize(std::string_view text, const std::vector<std::string>& inventory);
     bool clear();
 
     const RuleMap& charRules() const { return charRules_; }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <cmath>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace util::maxent {
 
 namespace {
@@ -71,6 +75,10 @@ bool walkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format,
         const char* const start = c.here();
         const size_t size = c.remaining();
         const size_t labels = earlier + classes.size();
+#if defined(__SSE2__)
+        // The largest good index as int8: -1 (none is good) without labels, 127 for 128 or more.
+        const __m128i lastLabel = _mm_set1_epi8(static_cast<char>(static_cast<int>(std::min<size_t>(labels, 128)) - 1));
+#endif
         size_t at = 0;
         for (int64_t i = 0; i < F; ++i) {
             if (at == size) {
@@ -83,7 +91,23 @@ bool walkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format,
                 c.fail();
                 return false;
             }
-            for (int j = 0; j < k; ++j) {
+            bool checked = false;
+#if defined(__SSE2__)
+            if constexpr (Visitor::kChecksOnly) {
+                // Up to sixteen indexes at once, where sixteen bytes can be read: an index is bad when
+                // negative or above the last label (every index past 127 is negative as int8).
+                if (k <= 16 && size - at >= 16) {
+                    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(start + at));
+                    const __m128i bad = _mm_or_si128(_mm_cmpgt_epi8(_mm_setzero_si128(), v), _mm_cmpgt_epi8(v, lastLabel));
+                    if (static_cast<unsigned>(_mm_movemask_epi8(bad)) & ((1u << k) - 1)) {
+                        c.fail();
+                        return false;
+                    }
+                    checked = true;
+                }
+            }
+#endif
+            for (int j = 0; !checked && j < k; ++j) {
                 const int idx = static_cast<int8_t>(start[at + static_cast<size_t>(j)]);
                 if (idx < 0 || static_cast<size_t>(idx) >= labels) {
                     c.fail();
@@ -107,6 +131,7 @@ bool walkBlob(tts::Cursor& c, size_t featureNameCount, const BlobFormat& format,
 
 // Builds the blob's weights with their keys.
 struct Builder {
+    static constexpr bool kChecksOnly = false;
     const std::vector<std::string>& names;
     const std::vector<std::string>* earlierClasses;
     Blob& out;
@@ -127,6 +152,7 @@ struct Builder {
 
 // Only walks: the checks, the name and the labels.
 struct Checker {
+    static constexpr bool kChecksOnly = true;
     void featureCount(size_t) {}
     void feature(size_t, std::string_view) {}
     void pair(size_t, size_t, size_t) {}

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include "front/g2p/g2p.h"
-#include "front/tn/engine/cmn/cmn_charstream.h"
 #include "front/tn/engine/cmn/str.h"
 #include "g2p_test_util.h"
 
@@ -16,10 +15,8 @@ struct Builtin : testing::Test {
     std::string errors;
     void SetUp() override {
         const std::vector<std::string> inventory(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end());
-        const std::wstring text = vyn::str::mbstowcs(g2p::builtin_polyphone_rules(), vyn::str::eUTF8);
-        vyn::cmn::inputcharstream<wchar_t> in(text);
         testing::internal::CaptureStderr();
-        rules.initialize(in, inventory);
+        rules.initialize(std::string_view(g2p::builtin_polyphone_rules()), inventory);
         errors = testing::internal::GetCapturedStderr();
     }
 };

@@ -1,5 +1,7 @@
 #include "front/g2p/polyphone_rule_parser.h"
 
+#include "front/g2p/g2p.h"
+
 #include <gtest/gtest.h>
 
 #include "front/tn/engine/cmn/cmn_charstream.h"
@@ -16,13 +18,37 @@ struct Parsed {
     std::string errors;
 };
 
+std::string shape(const RuleMap& table) {
+    std::string s;
+    for (const auto& [head, rules] : table) {
+        s += vyn::str::wcstombs(head, vyn::str::eUTF8) + ":";
+        for (const TPolyphoneRule& r : rules) {
+            for (const auto& y : r.pinyin) s += std::to_string(y.pinyin) + "." + std::to_string(y.tone) + " ";
+            s += "/";
+            for (const auto& y : r.alternative) s += std::to_string(y.pinyin) + "." + std::to_string(y.tone) + " ";
+            s += ";";
+        }
+        s += "\n";
+    }
+    return s;
+}
+
+// Parses UTF-8 text as a model's rule text is parsed, and checks that the stream form over the
+// converted text reads the same tables with the same messages.
 void parse(const std::string& text, Parsed& out) {
     const std::vector<std::string> inventory(rnn_cws::kSyllables.begin(), rnn_cws::kSyllables.end());
+    testing::internal::CaptureStderr();
+    out.rules.initialize(std::string_view(text), inventory);
+    out.errors = testing::internal::GetCapturedStderr();
+
     const std::wstring wide = vyn::str::mbstowcs(text, vyn::str::eUTF8);
     vyn::cmn::inputcharstream<wchar_t> in(wide);
+    CPolyphoneRules streamed;
     testing::internal::CaptureStderr();
-    out.rules.initialize(in, inventory);
-    out.errors = testing::internal::GetCapturedStderr();
+    streamed.initialize(in, inventory);
+    EXPECT_EQ(testing::internal::GetCapturedStderr(), out.errors);
+    EXPECT_EQ(shape(streamed.charRules()), shape(out.rules.charRules()));
+    EXPECT_EQ(shape(streamed.wordRules()), shape(out.rules.wordRules()));
 }
 
 std::string spell(const std::vector<core_type::syllable>& syls) {
@@ -151,6 +177,36 @@ TEST(PolyphoneParser, PinyinAndLists) {
     ASSERT_TRUE(len);
     EXPECT_EQ(len->minimum, 2);
     EXPECT_EQ(len->maximum, -1);
+}
+
+// Text that is not all well-formed UTF-8 is read as far as the converter reads it; a leading
+// byte-order mark is dropped and a NUL ends the text.
+TEST(PolyphoneParser, TextAsTheConverterReadsIt) {
+    struct Case {
+        const char* what;
+        std::string text;
+        size_t chars, words;
+    };
+    const std::string rule = "begin char \"行\"\nPOS(1,\"a\"):xing2\nend\n";
+    const std::string word = "begin word \"\xf0\x9f\x98\x80\xef\xbf\xbe\xc2\x80\"\nPOS(1,\"a\"):a1\nend\n";
+    const Case cases[] = {
+        {"byte-order mark", "\xef\xbb\xbf" + rule, 1, 0},
+        {"four-byte and noncharacter heads", word + rule, 1, 1},
+        {"NUL ends the text", rule + std::string(1, '\0') + word, 1, 0},
+        {"cut inside a sequence", rule + word + "\xe8\xa1", 1, 1},
+        {"stray trail byte", rule + "\x80" + word, 1, 0},
+        {"overlong form", rule + "\xc0\xaf" + word, 1, 0},
+        {"surrogate", rule + "\xed\xa0\x80" + word, 1, 0},
+        {"past U+10FFFF", rule + "\xf4\x90\x80\x80" + word, 1, 0},
+        {"built-in rules", g2p::builtin_polyphone_rules(), 28, 84},
+        {"invalid inside the last section", word + "begin char \"\xe8\xa1\"\nPOS(1,\"a\"):a1\nend\n", 0, 1},
+    };
+    for (const Case& k : cases) {
+        Parsed p;
+        parse(k.text, p);
+        EXPECT_EQ(p.rules.charRules().size(), k.chars) << k.what;
+        EXPECT_EQ(p.rules.wordRules().size(), k.words) << k.what;
+    }
 }
 
 TEST(PolyphoneParser, MixedOperatorsNeedParentheses) {

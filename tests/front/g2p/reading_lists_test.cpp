@@ -34,9 +34,7 @@ std::vector<std::vector<int16_t>> split(const std::vector<int16_t>& codes) {
     return lists;  // codes after the last -1 belong to no list
 }
 
-void expectSame(const std::vector<int16_t>& codes) {
-    const std::string bytes = runOf(codes);
-    const g2p::ReadingLists lists(bytes);
+void expectLists(const g2p::ReadingLists& lists, const std::vector<int16_t>& codes) {
     const auto want = split(codes);
     ASSERT_EQ(lists.size(), want.size());
     for (size_t i = 0; i < want.size(); ++i) {
@@ -49,6 +47,21 @@ void expectSame(const std::vector<int16_t>& codes) {
             ++k;
         }
     }
+}
+
+void expectSame(const std::vector<int16_t>& codes) {
+    const std::string bytes = runOf(codes);
+    expectLists(g2p::ReadingLists(bytes), codes);
+    // Checked, and copied in the same pass: the lists read the copy.
+    g2p::ReadingLists checked;
+    ASSERT_TRUE(checked.assign(bytes, 2465));
+    expectLists(checked, codes);
+    std::string source = bytes, copy(bytes.size(), '\0');
+    g2p::ReadingLists copied;
+    ASSERT_TRUE(copied.assign(source, 2465, copy.data()));
+    source.assign(source.size(), '\x11');
+    EXPECT_EQ(copy, bytes);
+    expectLists(copied, codes);
 }
 
 TEST(ReadingLists, EndsAtEveryPositionAndLength) {
@@ -72,6 +85,28 @@ TEST(ReadingLists, EndsAtEveryPositionAndLength) {
         SCOPED_TRACE(every);
         expectSame(codes);
     }
+}
+
+// A code out of range anywhere in a run (in the eight-code steps or the rest) fails the check and
+// leaves no lists; the largest code and -1 pass.
+TEST(ReadingLists, CodesOutOfRangeFailAtEveryPosition) {
+    constexpr uint16_t kMax = 2465;
+    for (const int16_t bad : {int16_t{kMax + 1}, int16_t{-2}, int16_t{0x7fff}, int16_t{-32768}})
+        for (size_t n = 1; n <= 27; ++n)
+            for (size_t at = 0; at < n; ++at) {
+                std::vector<int16_t> codes(n, int16_t{kMax});
+                for (size_t i = 0; i < n; i += 3) codes[i] = -1;
+                const std::string good = runOf(codes);
+                EXPECT_TRUE(g2p::ReadingLists::inRange(good, kMax));
+                codes[at] = bad;
+                const std::string bytes = runOf(codes);
+                SCOPED_TRACE("bad " + std::to_string(bad) + " n " + std::to_string(n) + " at " + std::to_string(at));
+                EXPECT_FALSE(g2p::ReadingLists::inRange(bytes, kMax));
+                g2p::ReadingLists lists;
+                std::string copy(bytes.size(), '\0');
+                EXPECT_FALSE(lists.assign(bytes, kMax, copy.data()));
+                EXPECT_EQ(lists.size(), 0u);
+            }
 }
 
 }  // namespace
