@@ -56,6 +56,23 @@ TEST(WidenUtf8, TableOfValidAndInvalidInput) {
     }
 }
 
+// ASCII is read eight bytes at a time: a zero, a stray byte or a sequence at every place of a long
+// ASCII run ends or interrupts it where it stands.
+TEST(WidenUtf8, AgreesWithIconvAtEveryPlaceOfAnAsciiRun) {
+    const std::string run = "abcdefghijklmnopqrstuvwxyz0123";
+    for (const std::string& inset : {std::string(1, '\0'), std::string("\x80"), std::string("\xC3\xA9"),
+                                     std::string("\xE4\xB8\xAD"), std::string("\xF0\x9F\x98\x80"), std::string("\xE4\xB8")}) {
+        for (size_t at = 0; at <= run.size(); ++at) {
+            std::string bytes = run;
+            bytes.insert(at, inset);
+            SCOPED_TRACE(testing::Message() << "inset of " << inset.size() << " bytes at " << at);
+            EXPECT_EQ(widenUtf8(bytes), throughIconv(bytes));
+            EXPECT_EQ(widenUtf8(bytes.substr(0, at + inset.size())), throughIconv(bytes.substr(0, at + inset.size())));
+        }
+    }
+    EXPECT_EQ(widenUtf8(run + run), std::wstring(L"abcdefghijklmnopqrstuvwxyz0123abcdefghijklmnopqrstuvwxyz0123"));
+}
+
 // Every string of up to two bytes, and three-byte (and, behind a four-byte lead, four-byte) strings
 // made of the bytes where the decoder's ranges begin and end, each behind and before an ASCII letter.
 TEST(WidenUtf8, AgreesWithIconvOverEverySequenceBoundary) {

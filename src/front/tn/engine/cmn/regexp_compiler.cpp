@@ -30,20 +30,18 @@ bool endsLiteral(wchar_t c) {
 
 }  // namespace
 
-bool compilerbase::run(const wchar_t* pattern, int& flags) {
+template <class Emitter>
+bool compilerbase<Emitter>::run(const wchar_t* pattern, int& flags) {
     parse_ = pattern;
     nextGroup_ = 1;
     flags = WORST;
-    emitcode(kMagic);
+    out().emitcode(kMagic);
     return parse(false, flags) != nullptr && error() == 0;
 }
 
-void compilerbase::emitrange(int64_t from, int64_t to) {
-    for (int64_t c = from; c <= to; ++c) emitcode(static_cast<int>(c));
-}
-
 // A pattern or a group: branches separated by '|', all ending in one closing node.
-wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
+template <class Emitter>
+wchar_t* compilerbase<Emitter>::parse(bool parenthesised, int& flags) {
     flags = HASWIDTH;
     wchar_t* ret = nullptr;
     int group = 0;
@@ -53,7 +51,7 @@ wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
             return nullptr;
         }
         group = nextGroup_++;
-        ret = emitnode(OPEN + group);
+        ret = out().emitnode(OPEN + group);
     }
 
     // The branches are chained from ret; `last` is the chain's last node (a BRANCH keeps a zero link
@@ -62,7 +60,7 @@ wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
     wchar_t* br = branch(branchFlags);
     if (!br) return nullptr;
     if (ret)
-        tail(ret, br);
+        out().tail(ret, br);
     else
         ret = br;
     wchar_t* last = br;
@@ -72,15 +70,15 @@ wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
         ++parse_;
         br = branch(branchFlags);
         if (!br) return nullptr;
-        tail(last, br);
+        out().tail(last, br);
         last = br;
         if (!(branchFlags & HASWIDTH)) flags &= ~HASWIDTH;
         flags |= branchFlags & SPSTART;
     }
 
-    wchar_t* ender = emitnode(parenthesised ? CLOSE + group : END);
-    tail(last, ender);
-    for (wchar_t* b = ret; b; b = nextNode(b)) optail(b, ender);
+    wchar_t* ender = out().emitnode(parenthesised ? CLOSE + group : END);
+    out().tail(last, ender);
+    for (wchar_t* b = ret; b; b = nextNode(b)) out().optail(b, ender);
 
     if (parenthesised) {
         if (*parse_ != L')') {
@@ -96,9 +94,10 @@ wchar_t* compilerbase::parse(bool parenthesised, int& flags) {
 }
 
 // One alternative: a BRANCH node followed by its pieces (a NOTHING node when it has none).
-wchar_t* compilerbase::branch(int& flags) {
+template <class Emitter>
+wchar_t* compilerbase<Emitter>::branch(int& flags) {
     flags = WORST;
-    wchar_t* ret = emitnode(BRANCH);
+    wchar_t* ret = out().emitnode(BRANCH);
     wchar_t* chain = nullptr;
     while (*parse_ != L'\0' && *parse_ != L'|' && *parse_ != L')') {
         int pieceFlags = 0;
@@ -108,15 +107,16 @@ wchar_t* compilerbase::branch(int& flags) {
         if (!chain)
             flags |= pieceFlags & SPSTART;
         else
-            tail(chain, latest);
+            out().tail(chain, latest);
         chain = latest;
     }
-    if (!chain) emitnode(NOTHING);
+    if (!chain) out().emitnode(NOTHING);
     return ret;
 }
 
 // An atom with at most one repetition operator.
-wchar_t* compilerbase::piece(int& flags) {
+template <class Emitter>
+wchar_t* compilerbase<Emitter>::piece(int& flags) {
     int atomFlags = 0;
     wchar_t* ret = atom(atomFlags);
     if (!ret) return nullptr;
@@ -132,30 +132,30 @@ wchar_t* compilerbase::piece(int& flags) {
     flags = op == L'*' ? SPSTART : op == L'+' ? (HASWIDTH | SPSTART) : WORST;
 
     if (op == L'*' && (atomFlags & SIMPLE)) {
-        insert(STAR, ret);
+        out().insert(STAR, ret);
     } else if (op == L'*') {
         // BRANCH(x, BACK to the branch) BRANCH(NOTHING)
-        insert(BRANCH, ret);
-        optail(ret, emitnode(BACK));
-        optail(ret, ret);
-        tail(ret, emitnode(BRANCH));
-        tail(ret, emitnode(NOTHING));
+        out().insert(BRANCH, ret);
+        out().optail(ret, out().emitnode(BACK));
+        out().optail(ret, ret);
+        out().tail(ret, out().emitnode(BRANCH));
+        out().tail(ret, out().emitnode(NOTHING));
     } else if (op == L'+' && (atomFlags & SIMPLE)) {
-        insert(PLUS, ret);
+        out().insert(PLUS, ret);
     } else if (op == L'+') {
         // x BRANCH(BACK to x) BRANCH(NOTHING)
-        wchar_t* loop = emitnode(BRANCH);
-        tail(ret, loop);
-        tail(emitnode(BACK), ret);
-        tail(loop, emitnode(BRANCH));
-        tail(ret, emitnode(NOTHING));
+        wchar_t* loop = out().emitnode(BRANCH);
+        out().tail(ret, loop);
+        out().tail(out().emitnode(BACK), ret);
+        out().tail(loop, out().emitnode(BRANCH));
+        out().tail(ret, out().emitnode(NOTHING));
     } else {
         // BRANCH(x) BRANCH(NOTHING)
-        insert(BRANCH, ret);
-        tail(ret, emitnode(BRANCH));
-        wchar_t* empty = emitnode(NOTHING);
-        tail(ret, empty);
-        optail(ret, empty);
+        out().insert(BRANCH, ret);
+        out().tail(ret, out().emitnode(BRANCH));
+        wchar_t* empty = out().emitnode(NOTHING);
+        out().tail(ret, empty);
+        out().optail(ret, empty);
     }
     ++parse_;
     if (isRepeat(*parse_)) {
@@ -165,19 +165,20 @@ wchar_t* compilerbase::piece(int& flags) {
     return ret;
 }
 
-wchar_t* compilerbase::atom(int& flags) {
+template <class Emitter>
+wchar_t* compilerbase<Emitter>::atom(int& flags) {
     flags = WORST;
     switch (*parse_) {
     case L'^':
         ++parse_;
-        return emitnode(BOL);
+        return out().emitnode(BOL);
     case L'$':
         ++parse_;
-        return emitnode(EOL);
+        return out().emitnode(EOL);
     case L'.':
         ++parse_;
         flags |= HASWIDTH | SIMPLE;
-        return emitnode(ANY);
+        return out().emitnode(ANY);
     case L'[':
         ++parse_;
         return bracket(flags);
@@ -206,10 +207,10 @@ wchar_t* compilerbase::atom(int& flags) {
             return nullptr;
         case L'<':
             parse_ += 2;
-            return emitnode(WORDA);
+            return out().emitnode(WORDA);
         case L'>':
             parse_ += 2;
-            return emitnode(WORDZ);
+            return out().emitnode(WORDZ);
         default:
             return literal(flags);
         }
@@ -219,22 +220,23 @@ wchar_t* compilerbase::atom(int& flags) {
 }
 
 // A bracket list after its '['. Ranges are stored as every character they hold.
-wchar_t* compilerbase::bracket(int& flags) {
+template <class Emitter>
+wchar_t* compilerbase<Emitter>::bracket(int& flags) {
     int code = ANYOF;
     if (*parse_ == L'^') {
         code = ANYBUT;
         ++parse_;
     }
-    wchar_t* ret = emitnode(code);
-    if (*parse_ == L']' || *parse_ == L'-') emitcode(*parse_++);
+    wchar_t* ret = out().emitnode(code);
+    if (*parse_ == L']' || *parse_ == L'-') out().emitcode(*parse_++);
     while (*parse_ != L'\0' && *parse_ != L']') {
         if (*parse_ != L'-') {
-            emitcode(*parse_++);
+            out().emitcode(*parse_++);
             continue;
         }
         ++parse_;
         if (*parse_ == L']' || *parse_ == L'\0') {
-            emitcode(L'-');
+            out().emitcode(L'-');
             continue;
         }
         // The range starts at the character written before the '-', which is already in the list.
@@ -244,10 +246,10 @@ wchar_t* compilerbase::bracket(int& flags) {
             fail(kErrBadRange);
             return nullptr;
         }
-        if (from <= to) emitrange(from, to);
+        if (from <= to) out().emitrange(from, to);
         ++parse_;
     }
-    emitcode(0);
+    out().emitcode(0);
     if (*parse_ != L']') {
         fail(kErrMissingBracket);
         return nullptr;
@@ -259,8 +261,9 @@ wchar_t* compilerbase::bracket(int& flags) {
 
 // A run of ordinary (or escaped) characters as one EXACTLY node. When a repetition operator follows,
 // the run gives up its last character so that the operator applies to it alone.
-wchar_t* compilerbase::literal(int& flags) {
-    wchar_t* ret = emitnode(EXACTLY);
+template <class Emitter>
+wchar_t* compilerbase<Emitter>::literal(int& flags) {
+    wchar_t* ret = out().emitnode(EXACTLY);
     int count = 0;
     for (;;) {
         const wchar_t c = *parse_;
@@ -275,12 +278,12 @@ wchar_t* compilerbase::literal(int& flags) {
         }
         const bool repeated = isRepeat(parse_[width]);
         if (repeated && count > 0) break;
-        emitcode(ch);
+        out().emitcode(ch);
         parse_ += width;
         ++count;
         if (repeated) break;
     }
-    emitcode(0);
+    out().emitcode(0);
     flags |= HASWIDTH;
     if (count == 1) flags |= SIMPLE;
     return ret;
@@ -384,5 +387,8 @@ void compiler::optail(wchar_t* node, wchar_t* target) {
     if (full_ || node == spare_ || nodeCode(node) != BRANCH) return;
     tail(operand(node), target);
 }
+
+template class compilerbase<validator>;
+template class compilerbase<compiler>;
 
 }  // namespace vyn::RegExp

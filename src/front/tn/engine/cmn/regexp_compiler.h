@@ -30,10 +30,11 @@ protected:
     const wchar_t* parse_ = nullptr;  // the parse position in the pattern
 };
 
+// The parse itself, over the emit operations of Emitter (validator or compiler), which are called
+// directly so that each pass is compiled with its own operations in place.
+template <class Emitter>
 class compilerbase : public accessor {
 public:
-    virtual ~compilerbase() = default;
-
     // Emits the marker and the whole pattern. Returns false on a parse error (see error()); flags
     // receives the pattern's item flags.
     bool run(const wchar_t* pattern, int& flags);
@@ -41,6 +42,10 @@ public:
     int groups() const { return nextGroup_ - 1; }
 
 protected:
+    // The emit operations each Emitter provides:
+    //   void emitcode(int c); wchar_t* emitnode(int code); void insert(wchar_t code, wchar_t* before);
+    //   void tail(wchar_t* node, wchar_t* target); void optail(wchar_t* node, wchar_t* target);
+    //   void emitrange(int64_t from, int64_t to)  (the characters from..to of a bracket range, from <= to)
     wchar_t* parse(bool parenthesised, int& flags);
     wchar_t* branch(int& flags);
     wchar_t* piece(int& flags);
@@ -48,32 +53,27 @@ protected:
     wchar_t* bracket(int& flags);
     wchar_t* literal(int& flags);
 
-    virtual void emitcode(int c) = 0;
-    virtual wchar_t* emitnode(int code) = 0;
-    virtual void insert(wchar_t code, wchar_t* before) = 0;
-    virtual void tail(wchar_t* node, wchar_t* target) = 0;
-    virtual void optail(wchar_t* node, wchar_t* target) = 0;
-    // The characters from..to of a bracket range (from <= to).
-    virtual void emitrange(int64_t from, int64_t to);
-
 private:
+    Emitter& out() { return static_cast<Emitter&>(*this); }
+
     int nextGroup_ = 1;
 };
 
 // Sizing pass: counts the words the program needs.
-class validator : public compilerbase {
+class validator : public compilerbase<validator> {
+    friend class compilerbase<validator>;
+
 public:
     int64_t size() const { return size_; }
 
-protected:
-    void emitcode(int) override { ++size_; }
-    wchar_t* emitnode(int) override;
-    void insert(wchar_t, wchar_t*) override { size_ += 3; }
-    void tail(wchar_t*, wchar_t*) override {}
-    void optail(wchar_t*, wchar_t*) override {}
-    void emitrange(int64_t from, int64_t to) override { size_ += to - from + 1; }
-
 private:
+    void emitcode(int) { ++size_; }
+    wchar_t* emitnode(int);
+    void insert(wchar_t, wchar_t*) { size_ += 3; }
+    void tail(wchar_t*, wchar_t*) {}
+    void optail(wchar_t*, wchar_t*) {}
+    void emitrange(int64_t from, int64_t to) { size_ += to - from + 1; }
+
     int64_t size_ = 0;
     wchar_t dummy_[3] = {9, 0, 0};  // a NOTHING node handed out instead of real ones
 };
@@ -81,7 +81,9 @@ private:
 // Writing pass: writes the program into a buffer of the given capacity, and notes the characters of
 // every bracket list as runs, so that the lists' index need not read them again. Once the capacity is
 // reached it writes and links nothing more (full() is then true; the error is kErrTooBig).
-class compiler : public compilerbase {
+class compiler : public compilerbase<compiler> {
+    friend class compilerbase<compiler>;
+
 public:
     compiler(wchar_t* code, int capacity) : code_(code), capacity_(capacity) {}
     int size() const { return size_; }
@@ -93,16 +95,15 @@ public:
     const std::vector<charset_index::Run>& listRuns() const { return listRuns_; }
     bool listsExact() const { return listsExact_; }
 
-protected:
-    void emitcode(int c) override;
-    wchar_t* emitnode(int code) override;
-    void insert(wchar_t code, wchar_t* before) override;
-    void tail(wchar_t* node, wchar_t* target) override;
-    void optail(wchar_t* node, wchar_t* target) override;
-    // Writes the characters of a range in one pass.
-    void emitrange(int64_t from, int64_t to) override;
-
 private:
+    void emitcode(int c);
+    wchar_t* emitnode(int code);
+    void insert(wchar_t code, wchar_t* before);
+    void tail(wchar_t* node, wchar_t* target);
+    void optail(wchar_t* node, wchar_t* target);
+    // Writes the characters of a range in one pass.
+    void emitrange(int64_t from, int64_t to);
+
     void noteList(int64_t from, int64_t to);
     // Marks the program as cut short at the capacity.
     void overflow();

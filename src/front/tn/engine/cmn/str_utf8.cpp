@@ -1,12 +1,20 @@
 #include "front/tn/engine/cmn/str_utf8.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace vyn::str {
 
 namespace {
 
 bool isContinuation(unsigned char b) { return (b & 0xC0) == 0x80; }
+
+// Whether the eight bytes are all ASCII and none of them is zero.
+bool plainAscii(uint64_t bytes) {
+    constexpr uint64_t kLow = 0x0101010101010101u, kHigh = 0x8080808080808080u;
+    const bool hasZero = ((bytes - kLow) & ~bytes & kHigh) != 0;
+    return (bytes & kHigh) == 0 && !hasZero;
+}
 
 }  // namespace
 
@@ -17,6 +25,16 @@ std::wstring widenUtf8(std::string_view utf8) {
     const auto* p = reinterpret_cast<const unsigned char*>(utf8.data());
     const unsigned char* const end = p + utf8.size();
     while (p < end) {
+        // Runs of ASCII eight bytes at a time.
+        while (end - p >= 8) {
+            uint64_t bytes;
+            std::memcpy(&bytes, p, sizeof bytes);
+            if (!plainAscii(bytes)) break;
+            for (int k = 0; k < 8; ++k) out[k] = static_cast<wchar_t>(p[k]);
+            out += 8;
+            p += 8;
+        }
+        if (p == end) break;
         const unsigned char lead = *p;
         if (lead < 0x80) {
             if (lead == 0) break;
