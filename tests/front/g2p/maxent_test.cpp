@@ -5,6 +5,7 @@
 #include <cmath>
 #include <fstream>
 
+#include "front/utils/maxent_blob.h"
 #include "writers/maxent_blob_writer.h"
 
 namespace {
@@ -96,6 +97,58 @@ TEST(Maxent, DamagedBlobsAreRefusedAndLeaveTheModelAlone) {
         MaxentModel m;
         EXPECT_FALSE(m.load_bin(c)) << "cut at " << cut;
         EXPECT_TRUE(m.empty());
+    }
+}
+
+// The load's check and the reading agree on every damaged byte and every cut: class lists of 0 to 17
+// indexes (sixteen are checked at once where sixteen bytes remain), up to 137 labels with those of
+// earlier blobs, lists near the blob's end.
+TEST(Maxent, CheckAgreesWithTheReadingOnEveryDamage) {
+    const std::vector<std::string> names(feature_str.begin(), feature_str.end());
+    struct Case {
+        size_t labels, earlier;
+    };
+    for (const Case k : {Case{0, 0}, Case{1, 0}, Case{20, 0}, Case{127, 0}, Case{127, 10}, Case{0, 3}}) {
+        const std::vector<std::string> earlier(k.earlier, "e");
+        util::maxent::BlobFormat format;
+        format.maxLabelLength = 4096;
+        format.earlierClasses = &earlier;
+        const size_t all = k.labels + k.earlier;
+        MaxentBlob b;
+        b.name = "n";
+        for (size_t i = 0; i < k.labels; ++i) b.classes.push_back("c" + std::to_string(i));
+        int templ = 0;
+        for (const int n : {0, 1, 5, 16, 17, 2, 16, 1}) {
+            tts::tools::MaxentFeature f;
+            f.templ = templ % 41;
+            f.value = std::string(static_cast<size_t>(templ % 4), 'v');
+            ++templ;
+            for (int j = 0; j < n && all > 0; ++j)
+                f.weights.push_back({static_cast<int>((static_cast<size_t>(j) * 37 + 3) % std::min<size_t>(all, 128)), 0.25f});
+            b.features.push_back(f);
+        }
+        const std::string good = blobBytes(b);
+        auto expectAgree = [&](const std::string& bytes, const std::string& what) {
+            tts::Cursor checked(bytes), read(bytes);
+            std::string name;
+            std::vector<std::string> classes;
+            util::maxent::Blob blob;
+            const bool ok = util::maxent::checkBlob(checked, names.size(), format, name, classes);
+            ASSERT_EQ(ok, util::maxent::readBlob(read, names, format, blob)) << what;
+            if (!ok) return;
+            EXPECT_EQ(checked.position(), read.position()) << what;
+            EXPECT_EQ(name, blob.name) << what;
+            EXPECT_EQ(classes, blob.classes) << what;
+        };
+        SCOPED_TRACE("labels " + std::to_string(k.labels) + " after " + std::to_string(k.earlier));
+        expectAgree(good, "undamaged");
+        for (size_t cut = 0; cut < good.size(); ++cut) expectAgree(good.substr(0, cut), "cut at " + std::to_string(cut));
+        for (size_t at = 0; at < good.size(); ++at)
+            for (const int v : {0x00, 0x01, 0x02, 0x10, 0x11, 0x13, 0x14, 0x7e, 0x7f, 0x80, 0x81, 0x88, 0xfe, 0xff}) {
+                std::string bytes = good;
+                bytes[at] = static_cast<char>(v);
+                expectAgree(bytes, "byte " + std::to_string(at) + " = " + std::to_string(v));
+            }
     }
 }
 
