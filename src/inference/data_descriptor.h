@@ -6,10 +6,12 @@
 // tensor: the product of every dimension but the last.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -60,23 +62,11 @@ struct DataDescriptor {
 
     // Gives the tensor this shape and a zero-filled block of max(count, minElements) elements;
     // data = storage. False (and an empty tensor) when the block cannot be had.
-    bool allocate(std::vector<int> dims, size_t minElements = 0) {
-        release();
-        shape = std::move(dims);
-        size_t n = count();
-        if (n < minElements) n = minElements;
-        if (n == 0) n = 1;  // a valid, distinct pointer even for a zero dimension
-        if (n > SIZE_MAX / sizeof(T)) {
-            shape.clear();
-            return false;
-        }
-        storage = static_cast<T*>(std::calloc(n, sizeof(T)));
-        if (!storage) {
-            shape.clear();
-            return false;
-        }
-        data = storage;
-        return true;
+    bool allocate(std::vector<int> dims, size_t minElements = 0) { return allocateBlock(std::move(dims), minElements, true); }
+    // The same for a tensor whose count() values are read next: only the elements past them are
+    // zeroed, the first count() are left for the reader to fill.
+    bool allocateToRead(std::vector<int> dims, size_t minElements = 0) {
+        return allocateBlock(std::move(dims), minElements, false);
     }
     void release() {
         std::free(storage);
@@ -103,6 +93,30 @@ struct DataDescriptor {
     // ignored. Returns 1, or 0 after "ERROR: Cannot open file %s\n" when the file cannot be opened
     // and after "ERROR: Short file %s\n" when it holds fewer values.
     int FromFile(const char* prefix);
+
+private:
+    bool allocateBlock(std::vector<int> dims, size_t minElements, bool zeroAll) {
+        release();
+        shape = std::move(dims);
+        size_t n = count();
+        if (n < minElements) n = minElements;
+        if (n == 0) n = 1;  // a valid, distinct pointer even for a zero dimension
+        if (n > SIZE_MAX / sizeof(T)) {
+            shape.clear();
+            return false;
+        }
+        storage = static_cast<T*>(zeroAll ? std::calloc(n, sizeof(T)) : std::malloc(n * sizeof(T)));
+        if (!storage) {
+            shape.clear();
+            return false;
+        }
+        if (!zeroAll) {
+            const size_t filled = std::min(count(), n);
+            std::memset(static_cast<void*>(storage + filled), 0, (n - filled) * sizeof(T));
+        }
+        data = storage;
+        return true;
+    }
 };
 
 // Reads up to n values of T from path into dst; -1 when the file cannot be opened, else the count read.

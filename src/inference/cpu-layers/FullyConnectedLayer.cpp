@@ -29,8 +29,9 @@ FullyConnectedLayer::FullyConnectedLayer(int in, int out) {
     outDim = out;
     const size_t block = roundUp(static_cast<size_t>(in), 16) * roundUp(static_cast<size_t>(out), 12);
     blockFloats_ = block;
-    weights.allocate({in, out}, block);
-    bias.allocate({out});
+    // FromBuf fills the weights and the bias; the padding past the weights stays zero.
+    weights.allocateToRead({in, out}, block);
+    bias.allocateToRead({out});
 }
 
 bool FullyConnectedLayer::FromBuf(tts::Cursor& cursor, char compressed) {
