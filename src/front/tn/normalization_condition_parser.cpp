@@ -112,12 +112,14 @@ bool CNormalizationRuleParser::checkChar(wchar_t c, const char* context) {
     return false;
 }
 
-void CNormalizationRuleParser::readWord(std::wstring& word) {
+std::wstring_view CNormalizationRuleParser::readWordView() {
     skipBlanks();
     const size_t first = column;
     while (!atEnd() && isLetter(peek())) ++column;
-    word.assign(line, first, column - first);
+    return std::wstring_view(line).substr(first, column - first);
 }
+
+void CNormalizationRuleParser::readWord(std::wstring& word) { word.assign(readWordView()); }
 
 int CNormalizationRuleParser::readString(std::wstring& text) {
     text.clear();
@@ -266,17 +268,18 @@ ConditionPtr CNormalizationRuleParser::parseMatchRegexp() {
     return std::make_unique<CNormalizationConditionMatchRegexp>(from, to, std::move(text), compiled);
 }
 
-ConditionPtr CNormalizationRuleParser::parseSimpleCond(const std::wstring& verb) {
-    if (verb == L"true" || verb == L"TRUE" || verb == L"True") return parseTrue();
-    if (verb == L"WordLen") return parseWordLen();
-    if (verb == L"WordLenGreaterThan") return parseWordLenGreaterThan();
-    if (verb == L"WordLenLessThan") return parseWordLenLessThan();
-    if (verb == L"MatchWord") return parseMatchWord();
-    if (verb == L"MatchChar") return parseMatchChar();
-    if (verb == L"WordBeginWith") return parseWordBeginWith();
-    if (verb == L"WordEndWith") return parseWordEndWith();
-    if (verb == L"MatchRegexp") return parseMatchRegexp();
-    printError("unknown verb \"%ls\"", verb.c_str());
+ConditionPtr CNormalizationRuleParser::parseSimpleCond(std::wstring_view verb) {
+    using namespace std::string_view_literals;
+    if (verb == L"true"sv || verb == L"TRUE"sv || verb == L"True"sv) return parseTrue();
+    if (verb == L"WordLen"sv) return parseWordLen();
+    if (verb == L"WordLenGreaterThan"sv) return parseWordLenGreaterThan();
+    if (verb == L"WordLenLessThan"sv) return parseWordLenLessThan();
+    if (verb == L"MatchWord"sv) return parseMatchWord();
+    if (verb == L"MatchChar"sv) return parseMatchChar();
+    if (verb == L"WordBeginWith"sv) return parseWordBeginWith();
+    if (verb == L"WordEndWith"sv) return parseWordEndWith();
+    if (verb == L"MatchRegexp"sv) return parseMatchRegexp();
+    printError("unknown verb \"%ls\"", std::wstring(verb).c_str());
     return nullptr;
 }
 
@@ -305,9 +308,8 @@ bool CNormalizationRuleParser::parseSubCond(ConditionPtr& out) {
         return true;
     }
     if (!atEnd() && (c == L'&' || c == L'|' || c == L':' || c == L')')) return false;
-    std::wstring word;
-    readWord(word);
-    if (word == L"end") return true;
+    const std::wstring_view word = readWordView();
+    if (word == std::wstring_view(L"end")) return true;
     if (word.empty()) {
         printError("illegal char");
         return false;

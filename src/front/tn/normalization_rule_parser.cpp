@@ -25,7 +25,7 @@ std::wstring CNormalizationRuleParser::getRealRegexp(std::wstring_view text, con
 
 bool CNormalizationRuleParser::readLine(std::wistream& in) {
     // The two buffers take turns, so that reading a line allocates only when it is the longest yet.
-    if (!std::getline(in, spareLine_, L'\n')) return false;
+    if (!readRuleLine(in, spareLine_)) return false;
     ++lineNumber;
     vyn::str::trim(spareLine_, lineBlanks());
     line.swap(spareLine_);
@@ -34,17 +34,16 @@ bool CNormalizationRuleParser::readLine(std::wistream& in) {
 }
 
 int CNormalizationRuleParser::checkForBegin(std::wstring& name) {
-    std::wstring word;
-    readWord(word);
-    if (word != L"begin") {
+    using namespace std::string_view_literals;
+    if (readWordView() != L"begin"sv) {
         printError("\"begin\" expected ");
         return 0;
     }
-    readWord(word);
+    const std::wstring_view word = readWordView();
     int kind = 0;
-    if (word == L"interpret") {
+    if (word == L"interpret"sv) {
         kind = 3;
-    } else if (word == L"format") {
+    } else if (word == L"format"sv) {
         kind = 4;
     } else {
         printError("\"interpret\" or \"format\" expected ");

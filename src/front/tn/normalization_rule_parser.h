@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <istream>
 #include <string>
+#include <string_view>
 
 #include "front/tn/compiled_patterns.h"
 #include "front/tn/normalization_rules.h"
@@ -35,6 +36,8 @@ public:
     bool checkChar(wchar_t c, const char* context);
     // Skips blanks and reads the longest run of ASCII letters.
     void readWord(std::wstring& word);
+    // The same as a view of the line (valid until the next line is read).
+    std::wstring_view readWordView();
     // Skips blanks and reads a quoted or unquoted string; the characters consumed, or -1 when the
     // line ends first (an unquoted string read to the end of the line stays in text).
     int readString(std::wstring& text);
@@ -45,7 +48,7 @@ public:
     // Conditions. parseCond and parseSubCond succeed with a null condition for the word "end".
     bool parseCond(ConditionPtr& out);
     bool parseSubCond(ConditionPtr& out);
-    ConditionPtr parseSimpleCond(const std::wstring& verb);
+    ConditionPtr parseSimpleCond(std::wstring_view verb);
     ConditionPtr parseTrue();
     ConditionPtr parseWordLen();
     ConditionPtr parseWordLenGreaterThan();

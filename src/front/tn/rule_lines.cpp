@@ -1,5 +1,9 @@
 #include "front/tn/rule_lines.h"
 
+#include <cwchar>
+
+#include "front/tn/engine/cmn/cmn_charstream.h"
+
 namespace vyn::tts::Putonghua {
 
 namespace {
@@ -23,6 +27,27 @@ size_t skipBlanks(const std::wstring& line, size_t i, size_t n) {
 }
 
 }  // namespace
+
+bool readRuleLine(std::wistream& in, std::wstring& line) {
+    auto* buf = dynamic_cast<vyn::cmn::inputcharbuf<wchar_t>*>(in.rdbuf());
+    if (buf == nullptr || !in.good()) return static_cast<bool>(std::getline(in, line, L'\n'));
+    const wchar_t* p = buf->unread();
+    const std::streamsize n = buf->unreadCount();
+    if (n <= 0) {
+        line.clear();
+        in.setstate(std::ios_base::eofbit | std::ios_base::failbit);
+        return false;
+    }
+    if (const wchar_t* newline = std::wmemchr(p, L'\n', static_cast<size_t>(n))) {
+        line.assign(p, static_cast<size_t>(newline - p));
+        buf->take(newline - p + 1);
+        return true;
+    }
+    line.assign(p, static_cast<size_t>(n));
+    buf->take(n);
+    in.setstate(std::ios_base::eofbit);
+    return true;
+}
 
 bool matchDefinitionLine(const std::wstring& line, size_t& nameEnd, size_t& textStart) {
     const size_t n = seen(line);

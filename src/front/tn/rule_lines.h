@@ -4,9 +4,15 @@
 #pragma once
 
 #include <cstddef>
+#include <istream>
 #include <string>
 
 namespace vyn::tts::Putonghua {
+
+// The next line, up to a '\n' that is consumed but not kept, exactly as std::getline(in, line, L'\n')
+// reads it (and leaving the stream in the same state); a stream over characters in memory
+// (vyn::cmn::inputcharstream) is read in place.
+bool readRuleLine(std::wistream& in, std::wstring& line);
 
 // ^([^ \t]+)[ \t]+"(.+)"$ : a definition. Group 1 is [0, nameEnd), group 2 starts at textStart (and
 // ends before the line's last character).

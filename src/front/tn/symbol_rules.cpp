@@ -138,7 +138,7 @@ bool CSymbolDetectRules::parse(std::wistream& in, NamedPatterns& named, RuleBloc
 
     std::wstring line;
     std::wstring field[3];  // of an entry line
-    while (std::getline(in, line, L'\n')) {
+    while (readRuleLine(in, line)) {
         vyn::str::trim(line, lineBlanks());
         if (line.empty() || line.compare(0, 2, L"//") == 0) continue;
         const bool inBlock = state == kBlockStart || state == kEntry;

@@ -3,8 +3,11 @@
 // groups.
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
+#include <vector>
 
+#include "front/tn/engine/cmn/cmn_charstream.h"
 #include "front/tn/engine/cmn/regexp.h"
 #include "front/tn/rule_lines.h"
 
@@ -61,6 +64,28 @@ TEST(RuleLines, ShapesAgreeWithTheirExpressions) {
         }
     }
     for (size_t t : taken) EXPECT_GT(t, 10u);  // every shape was met
+}
+
+// Lines read in place from a stream over characters in memory come out as std::getline gives them,
+// with the same stream state after each read; other streams are read by std::getline itself.
+TEST(RuleLines, LinesReadInPlaceAsGetlineReadsThem) {
+    const std::vector<std::wstring> texts = {L"", L"a", L"a\n", L"\n", L"\n\n", L"ab\ncd", L"ab\ncd\n\n",
+                                             std::wstring(L"a\0b\n\0\n", 6), L"x\r\ny\r\n", L" \t\n  "};
+    for (const std::wstring& text : texts) {
+        SCOPED_TRACE(testing::Message() << "text of " << text.size() << " characters");
+        std::wistringstream expected(text);
+        vyn::cmn::inputcharstream<wchar_t> inPlace(text);
+        std::wistringstream other(text);
+        std::wstring want = L"stale", got = L"stale", viaOther = L"stale";
+        for (int i = 0; i < 6; ++i) {
+            const bool more = static_cast<bool>(std::getline(expected, want, L'\n'));
+            EXPECT_EQ(readRuleLine(inPlace, got), more) << "read " << i;
+            EXPECT_EQ(readRuleLine(other, viaOther), more) << "read " << i;
+            EXPECT_EQ(got, want) << "read " << i;
+            EXPECT_EQ(viaOther, want) << "read " << i;
+            EXPECT_EQ(inPlace.rdstate(), expected.rdstate()) << "read " << i;
+        }
+    }
 }
 
 }  // namespace

@@ -18,6 +18,10 @@ public:
 
     // Reads the n characters at p.
     void assign(C* p, std::streamsize n) { this->setg(p, p, p + n); }
+    // The characters not yet read, and a way to take the first n of them without a copy.
+    const C* unread() const { return this->gptr(); }
+    std::streamsize unreadCount() const { return this->egptr() - this->gptr(); }
+    void take(std::streamsize n) { this->setg(this->eback(), this->gptr() + n, this->egptr()); }
     inputcharbuf* setbuf(C* p, std::streamsize n) override {
         assign(p, n);
         return this;
