@@ -289,12 +289,12 @@ wchar_t* compilerbase<Emitter>::literal(int& flags) {
     return ret;
 }
 
-wchar_t* validator::emitnode(int) {
+inline wchar_t* validator::emitnode(int) {
     size_ += 3;
     return dummy_;
 }
 
-void compiler::noteList(int64_t from, int64_t to) {
+inline void compiler::noteList(int64_t from, int64_t to) {
     if (from <= 0 && to >= 0) listsExact_ = false;
     charset_index::ListRuns& list = lists_.back();
     list.length += to - from + 1;
@@ -311,7 +311,7 @@ void compiler::overflow() {
     fail(kErrTooBig);
 }
 
-void compiler::emitcode(int c) {
+inline void compiler::emitcode(int c) {
     if (full_) return;
     if (size_ >= capacity_) {
         overflow();
@@ -341,7 +341,7 @@ void compiler::emitrange(int64_t from, int64_t to) {
     if (inList_) noteList(static_cast<int32_t>(from), static_cast<int32_t>(to));
 }
 
-wchar_t* compiler::emitnode(int code) {
+inline wchar_t* compiler::emitnode(int code) {
     if (full_) return spare_;
     if (size_ + kNodeWords > capacity_) {
         overflow();
@@ -376,14 +376,14 @@ void compiler::insert(wchar_t code, wchar_t* before) {
     size_ += kNodeWords;
 }
 
-void compiler::tail(wchar_t* node, wchar_t* target) {
+inline void compiler::tail(wchar_t* node, wchar_t* target) {
     if (full_ || node == spare_ || target == spare_) return;
     wchar_t* last = node;
     for (wchar_t* n = nextNode(last); n; n = nextNode(last)) last = n;
     setLink(last, static_cast<int>(target - last));
 }
 
-void compiler::optail(wchar_t* node, wchar_t* target) {
+inline void compiler::optail(wchar_t* node, wchar_t* target) {
     if (full_ || node == spare_ || nodeCode(node) != BRANCH) return;
     tail(operand(node), target);
 }
