@@ -50,27 +50,19 @@ void charset_index::build(const wchar_t* code, int length, const std::vector<Lis
     entries_.clear();
     runs_.clear();
     std::vector<Run> listRuns;
-    size_t next = 0;  // the list the next ANYOF or ANYBUT node holds
-    for (int p = 1; p + kNodeWords <= length;) {
-        const int op = code[p];
-        p += kNodeWords;
-        if (op != ANYOF && op != ANYBUT && op != EXACTLY) continue;
-        size_t n;
-        if (op == EXACTLY) {
-            n = std::wcslen(code + p);
-        } else {
-            if (next >= lists.size()) {  // not the lists of this program: read them instead
-                build(code, length);
-                return;
-            }
-            const ListRuns& list = lists[next++];
-            n = static_cast<size_t>(list.length);
-            if (n >= kIndexedLength) {
-                listRuns.assign(runs.begin() + list.first, runs.begin() + list.first + list.count);
-                add(p, listRuns);
-            }
+    int32_t previous = 0;
+    for (const ListRuns& list : lists) {
+        // A place that is not a list's, or out of order: not the lists of this program; read them instead.
+        const int32_t at = list.offset;
+        if (at <= previous || at < 1 + kNodeWords || static_cast<int64_t>(at) + list.length >= length ||
+            (code[at - kNodeWords] != ANYOF && code[at - kNodeWords] != ANYBUT)) {
+            build(code, length);
+            return;
         }
-        p += static_cast<int>(n) + 1;
+        previous = at;
+        if (static_cast<size_t>(list.length) < kIndexedLength) continue;
+        listRuns.assign(runs.begin() + list.first, runs.begin() + list.first + list.count);
+        add(at, listRuns);
     }
 }
 

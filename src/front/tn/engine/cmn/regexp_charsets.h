@@ -18,17 +18,18 @@ public:
         int32_t lo, hi;
     };
     // The characters of one list as the compiler wrote them: `count` runs from `first` of a run
-    // table, `length` characters in all.
+    // table, `length` characters in all, the list's first character at `offset` in the program.
     struct ListRuns {
         uint32_t first;
         uint32_t count;
         int64_t length;
+        int32_t offset;
     };
 
     // Indexes the long lists of the program's ANYOF and ANYBUT nodes.
     void build(const wchar_t* code, int length);
-    // The same from the runs of every list of the program, in program order, as the compiler wrote
-    // them (none holding the character 0): the lists are not read again.
+    // The same from the runs and places of every list of the program, in program order, as the
+    // compiler wrote them (none holding the character 0): the program is not read again.
     void build(const wchar_t* code, int length, const std::vector<ListRuns>& lists, const std::vector<Run>& runs);
 
     // Whether c occurs in the zero-terminated list at `list` (inside the program at `code`).

@@ -353,11 +353,11 @@ inline wchar_t* compiler::emitnode(int code) {
     node[2] = 0;
     size_ += kNodeWords;
     if (code == ANYOF || code == ANYBUT) {
-        if (lists_.empty()) {
+        if (lists_.capacity() == 0) {
             lists_.reserve(16);
             listRuns_.reserve(128);
         }
-        lists_.push_back({static_cast<uint32_t>(listRuns_.size()), 0, 0});
+        lists_.push_back({static_cast<uint32_t>(listRuns_.size()), 0, 0, size_});
         inList_ = true;
     }
     return node;
@@ -370,6 +370,9 @@ void compiler::insert(wchar_t code, wchar_t* before) {
         return;
     }
     std::memmove(before + kNodeWords, before, static_cast<size_t>(code_ + size_ - before) * sizeof(wchar_t));
+    // The lists behind the new node move with the words.
+    const auto at = static_cast<int32_t>(before - code_);
+    for (auto list = lists_.rbegin(); list != lists_.rend() && list->offset > at; ++list) list->offset += kNodeWords;
     before[0] = code;
     before[1] = 0;
     before[2] = 0;

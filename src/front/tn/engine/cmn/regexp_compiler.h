@@ -85,7 +85,13 @@ class compiler : public compilerbase<compiler> {
     friend class compilerbase<compiler>;
 
 public:
-    compiler(wchar_t* code, int capacity) : code_(code), capacity_(capacity) {}
+    // The lists and their runs are noted in the two vectors given (emptied first).
+    compiler(wchar_t* code, int capacity, std::vector<charset_index::ListRuns>& lists,
+             std::vector<charset_index::Run>& listRuns)
+        : code_(code), capacity_(capacity), lists_(lists), listRuns_(listRuns) {
+        lists_.clear();
+        listRuns_.clear();
+    }
     int size() const { return size_; }
     bool full() const { return full_; }
 
@@ -112,8 +118,8 @@ private:
     int capacity_;
     int size_ = 0;
     wchar_t spare_[3] = {9, 0, 0};  // handed out instead of a node once the capacity is reached
-    std::vector<charset_index::ListRuns> lists_;
-    std::vector<charset_index::Run> listRuns_;
+    std::vector<charset_index::ListRuns>& lists_;
+    std::vector<charset_index::Run>& listRuns_;
     bool inList_ = false;  // between a list's node and its terminating 0
     bool listsExact_ = true;
     bool full_ = false;

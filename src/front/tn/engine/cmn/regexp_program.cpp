@@ -40,7 +40,7 @@ int program::compile(const wchar_t* pattern, workspace& space) {
     *this = program();
     if (!pattern) return kErrNullPattern;
     int flags = 0;
-    compiler writer(space.words(), kMaxProgramWords);
+    compiler writer(space.words(), kMaxProgramWords, space.lists(), space.listRuns());
     if (!writer.run(pattern, flags)) {
         if (!writer.full()) return writer.error();
         // The room ran out: the first parse error of the whole pattern, if it has one, else too big.

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "front/tn/engine/cmn/regexp_charsets.h"
 #include "front/tn/engine/cmn/regexp_results.h"
@@ -14,9 +15,14 @@ namespace vyn::RegExp {
 class workspace {
 public:
     wchar_t* words();
+    // The bracket lists of the program being written, as the writing pass notes them.
+    std::vector<charset_index::ListRuns>& lists() { return lists_; }
+    std::vector<charset_index::Run>& listRuns() { return listRuns_; }
 
 private:
     std::unique_ptr<wchar_t[]> words_;  // kMaxProgramWords, allocated at the first use
+    std::vector<charset_index::ListRuns> lists_;
+    std::vector<charset_index::Run> listRuns_;
 };
 
 class program {
