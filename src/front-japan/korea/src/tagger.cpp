@@ -305,6 +305,21 @@ Krmecab_node_t* ModelImpl::lookup(const char* begin, const char* end, Lattice* l
   return tokenizer->lookup<false>(begin, end, lattice->allocator(), lattice);
 }
 
+bool ModelImpl::is_available() const {
+  ReadLock lock(lock_word_, writers_waiting_);
+  return search_ && writer_;
+}
+
+int ModelImpl::request_type() const {
+  ReadLock lock(lock_word_, writers_waiting_);
+  return request_type_;
+}
+
+double ModelImpl::theta() const {
+  ReadLock lock(lock_word_, writers_waiting_);
+  return theta_;
+}
+
 Tagger* ModelImpl::createTagger() const {
   if (!is_available()) {
     KrsetGlobalError(kModelNotAvailable);

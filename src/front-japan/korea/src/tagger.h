@@ -90,7 +90,8 @@ class ModelImpl : public Model {
   bool open(const Param& param);
   bool open(int argc, char** argv);
   bool open(const char* arg);
-  bool is_available() const { return search_ && writer_; }
+  // Under the read lock: a concurrent swap replaces the search object.
+  bool is_available() const;
 
   const Krmecab_dictionary_info_t* dictionary_info() const override;
   int transition_cost(std::uint16_t rcAttr, std::uint16_t lcAttr) const override;
@@ -99,8 +100,9 @@ class ModelImpl : public Model {
   Lattice* createLattice() const override;
   bool swap(Model* model) override;
 
-  int request_type() const { return request_type_; }
-  double theta() const { return theta_; }
+  // Both under the read lock, as a swap sets them with the search object.
+  int request_type() const;
+  double theta() const;
   const Profile& profile() const { return *profile_; }
   const std::shared_ptr<const ImageSet>& images() const;
   const Writer* writer() const { return writer_.get(); }
