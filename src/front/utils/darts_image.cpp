@@ -30,7 +30,7 @@ constexpr int64_t kByteSteps = 257;  // a base b steps to b + 1 .. b + 256, and 
 
 constexpr bool kLittleEndian = __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__;
 
-// The validation of the header, over units that may come a range at a time. The pass has no branch on
+// The validation of the header, in one pass over the units. The pass has no branch on
 // the units: leaves and inner units alternate without pattern in a large trie, so each unit's faults
 // and value are folded in by masks instead.
 class UnitChecks {
@@ -39,13 +39,12 @@ public:
     // uint32, far below that).
     explicit UnitChecks(uint32_t n) : room_(static_cast<int64_t>(n) - kByteSteps) {}
 
-    // Folds in `count` units from index `first` on, read (8 bytes each, little-endian, unaligned) at
-    // `at`.
-    void add(const char* at, uint32_t first, uint32_t count) { scan<false>(at, nullptr, first, count); }
-    // The same for units 0 .. count - 1 while each is written on to `to` (16-byte aligned) as it is
-    // read: the copy and its check take one pass over the source. The copy is written past the cache:
+    // Folds in units 0 .. count - 1, read (8 bytes each, little-endian, unaligned) at `at`.
+    void add(const char* at, uint32_t count) { scan<false>(at, nullptr, count); }
+    // The same while each unit is written on to `to` (16-byte aligned) as it is read: the copy and
+    // its check take one pass over the source. The copy is written past the cache:
     // a large trie is not read again at load, and its lookups come much later.
-    void copy(const char* from, char* to, uint32_t count) { scan<true>(from, to, 0, count); }
+    void copy(const char* from, char* to, uint32_t count) { scan<true>(from, to, count); }
 
     bool passed() const { return faults_ == 0; }
     // The largest value a unit ending a key holds, -1 when none.
@@ -53,14 +52,14 @@ public:
 
 private:
     template <bool Copy>
-    void scan(const char* at, char* to, uint32_t first, uint32_t count) {
+    void scan(const char* at, char* to, uint32_t count) {
         uint32_t i = 0;
 #if defined(__SSE2__)
         if constexpr (kLittleEndian) {
             // Four units a turn: their bases and checks gathered into one lane each.
             const __m128i limit = _mm_set1_epi32(static_cast<int32_t>(std::clamp<int64_t>(room_, -1, INT32_MAX)));
             const __m128i zero = _mm_setzero_si128();
-            __m128i index = _mm_add_epi32(_mm_setr_epi32(0, 1, 2, 3), _mm_set1_epi32(static_cast<int32_t>(first)));
+            __m128i index = _mm_setr_epi32(0, 1, 2, 3);
             __m128i faultLanes = zero;
             __m128i top4 = _mm_set1_epi32(-1);
             for (; count - i >= 4; i += 4) {
@@ -94,7 +93,7 @@ private:
 #endif
         for (; i < count; ++i) {
             const char* unit = at + static_cast<size_t>(i) * sizeof(Unit);
-            const uint32_t index = first + i;
+            const uint32_t index = i;
             if constexpr (Copy) std::memcpy(to + static_cast<size_t>(i) * sizeof(Unit), unit, sizeof(Unit));
             Unit u;
             if constexpr (kLittleEndian) {
@@ -128,7 +127,7 @@ bool checkUnits(std::string_view bytes, int64_t& top) {
     const size_t count = bytes.size() / sizeof(Unit);
     if (bytes.data() == nullptr || count == 0 || count > UINT32_MAX) return false;
     UnitChecks checks(static_cast<uint32_t>(count));
-    checks.add(bytes.data(), 0, static_cast<uint32_t>(count));
+    checks.add(bytes.data(), static_cast<uint32_t>(count));
     top = checks.top();
     return checks.passed();
 }

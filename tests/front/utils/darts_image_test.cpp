@@ -433,7 +433,7 @@ TEST(DartsImage, ChecksFindFaultsAndValuesAtEveryPosition) {
     std::mt19937 rng(5);
     DartsImage good;
     ASSERT_TRUE(good.build(asciiKeys(rng)));
-    constexpr size_t kRange = 16384;  // a large trie, past any unit count a pass takes at a time
+    constexpr size_t kRange = 16384;  // units of a large trie, checked and copied in long vector runs
     for (const size_t pad : {size_t{0}, 2 * kRange}) {
         for (size_t extra = 0; extra < 4; ++extra) {
             auto units = good.units();
