@@ -205,6 +205,48 @@ TEST_F(Fixture, ErhuaSandhiAndSpecialWords) {
     EXPECT_EQ(spell(s[1][0]), "er2");  // the first word of a sentence stays
 }
 
+// A dictionary word is read from the dictionary, also inside a longer word of the segmenter; the
+// classifier only decides a polyphonic character that no dictionary word covers. The classifier of 为
+// here reads wei4 after 作 and wei2 everywhere else, against each dictionary word.
+TEST(G2pDictionaryWords, DecideBeforeTheClassifier) {
+    G2pBlock b;
+    for (const auto& [ch, r] : std::vector<std::pair<std::string, std::string>>{
+             {"为", "wei4 wei2"}, {"了", "le5 liao3"}, {"因", "yin1"}, {"作", "zuo4"}, {"是", "shi4"},
+             {"解", "jie3"}, {"决", "jue2"}})
+        b.chars[ch] = R(r);
+    b.words["为了"] = R("wei4 le5");
+    b.words["因为"] = R("yin1 wei4");
+    b.words["作为"] = R("zuo4 wei2");
+    MaxentBlob wei;
+    wei.name = "为";
+    wei.classes = {"wei4", "wei2"};
+    wei.features.push_back({1, "作", {{0, 5.0f}}});  // LC-1=作 -> wei4
+    wei.features.push_back({0, "default", {{1, 2.0f}}});
+    b.ruleText = "";  // no rules: only the dictionary and the classifier read
+    b.classifiers = {wei};
+    const auto m = load(blockBytes(b));
+    struct Case {
+        std::vector<core_type::word> words;
+        const char* readings;  // per word, "|" between words
+    };
+    const Case cases[] = {
+        {{W("为了"), W("解决")}, "wei4 le5|jie3 jue2"},
+        {{W("为"), W("了")}, "wei2|le5"},  // the classifier's, no word covers 为
+        {{W("是因为", "c")}, "shi4 yin1 wei4"},
+        {{W("为了解决", "v")}, "wei4 le5 jie3 jue2"},
+        {{W("作为", "p")}, "zuo4 wei2"},
+        {{W("作"), W("为")}, "zuo4|wei4"},  // the classifier's
+        {{W("因"), W("为")}, "yin1|wei2"},
+    };
+    for (const Case& k : cases) {
+        std::vector<Sentence> s = {k.words};
+        m->get_phonemes(s);
+        std::string got;
+        for (const auto& w : s[0]) got += (got.empty() ? "" : "|") + spell(w);
+        EXPECT_EQ(got, k.readings);
+    }
+}
+
 // 一 before a neutral syllable changes as before the tone that syllable's character has alone (个 ge4,
 // 下 xia4, 口 kou3); the neutral syllable keeps its own tone, also where a tone 3 follows it.
 TEST(G2pNeutralTones, YiBeforeANeutralSyllable) {

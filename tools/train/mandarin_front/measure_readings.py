@@ -16,7 +16,7 @@ is the same. The figures are given there and, for comparison, over every charact
 teacher reads.
 
   measure_readings.py [--build DIR] [--front FILE] [--tool FILE] [--limit N] [--misses N]
-                      [--dump FILE] [--sentences FILE]
+                      [--dump FILE] [--sentences FILE] [--char C] [--wei-roles]
 
   --build DIR      the build directory with tools/readings/ttsengine-readings and voices/mandarin.front
                    (default: build)
@@ -24,6 +24,9 @@ teacher reads.
                    readings, the misses marked
   --sentences FILE measures the sentences of FILE (one per line, the teacher labels of
                    tools/gen/zh_teachers/data/heldout.jsonl.zst format) instead of the held-out set
+  --char C         the figures of the character C apart
+  --wei-roles      each 为 read as the polyphone trainer's role rule labels it where the rule decides
+                   (tools/train/mandarin_front/wei_labels.py), in place of the reading teacher
   --smoke          a few sentences; exits 0 when they were measured (77 when the tool is not built)
 """
 import argparse
@@ -113,7 +116,25 @@ def agrees(ex, chars, words):
     return out
 
 
-def measure(examples, engine, chars, words, inventory):
+def role_readings(examples, chars, words):
+    """The examples with the reading of each 为 that the role rule of the polyphone trainer's labels
+    decides (wei_labels) in place of the reading teacher's."""
+    import train_polyphones
+    lexicon = {}
+    for w, _, t in zh_data.read_teacher_lexicon():
+        lexicon.setdefault(w, zh_data.map_tag(t, w))
+    out = []
+    for ex in examples:
+        if "为" in ex["s"] and ex["p"] is not None and len(ex["p"]) == len(ex["s"]):
+            ex = dict(ex)
+            ex["p"], ex["q"] = list(ex["p"]), list(ex.get("q") or ex["p"])
+            for k, r in train_polyphones.wei_readings(ex, chars, words, lexicon.get).items():
+                ex["p"][k] = ex["q"][k] = r
+        out.append(ex)
+    return out
+
+
+def measure(examples, engine, chars, words, inventory, char=None):
     counts = collections.Counter()
     misses = collections.Counter()
     by_class = collections.Counter()
@@ -138,7 +159,7 @@ def measure(examples, engine, chars, words, inventory):
                 continue
             teacher = ref[i]
             ours = paired[where[i]] if paired is not None and i in where else None
-            for scope, counted in (("all", True), ("agree", ok_teachers[i])):
+            for scope, counted in (("all", True), ("agree", ok_teachers[i]), ("char", ok_teachers[i] and c == char)):
                 if not counted:
                     continue
                 counts[scope + " syllables"] += 1
@@ -173,10 +194,13 @@ def miss_class(ob, ot, tb, tt):
     return "tone: ours %s, teacher %s" % (ot, tt)
 
 
-def report(counts, misses, by_class, disagreements, top):
+def report(counts, misses, by_class, disagreements, top, char=None):
     lines = []
-    for scope, name in (("agree", "where the teachers agree"), ("all", "every character the teacher reads")):
+    for scope, name in (("agree", "where the teachers agree"), ("all", "every character the teacher reads"),
+                        ("char", "%s where the teachers agree" % char)):
         n = counts[scope + " syllables"]
+        if scope == "char" and not char:
+            continue
         hits, tl = counts[scope + " hits"], counts[scope + " toneless hits"]
         lines.append("%s: %d syllables, accuracy %.4f with tones, %.4f without (%d not compared)" % (
             name, n, hits / max(n, 1), tl / max(n, 1), counts[scope + " not compared"]))
@@ -205,6 +229,8 @@ def main():
     ap.add_argument("--misses", type=int, default=30)
     ap.add_argument("--dump")
     ap.add_argument("--sentences")
+    ap.add_argument("--char")
+    ap.add_argument("--wei-roles", action="store_true")
     ap.add_argument("--smoke", action="store_true")
     args = ap.parse_args()
     missing = zh_data.missing_zstd()
@@ -225,9 +251,11 @@ def main():
         examples = zh_data.read_labels("heldout", args.limit)
     chars, words = zh_data.read_dictionary()
     inventory = set(b for r in chars.values() for b, _ in map(split_tone, r))
+    if args.wei_roles:
+        examples = role_readings(examples, chars, words)
     engine = run_engine(tool, front, [ex["s"] for ex in examples])
-    counts, misses, by_class, disagreements, dumped = measure(examples, engine, chars, words, inventory)
-    lines = report(counts, misses, by_class, disagreements, args.misses)
+    counts, misses, by_class, disagreements, dumped = measure(examples, engine, chars, words, inventory, args.char)
+    lines = report(counts, misses, by_class, disagreements, args.misses, args.char)
     if args.dump:
         with open(args.dump, "w", encoding="utf-8") as f:
             for s, norm, syllables, ref, marks in dumped:

@@ -36,6 +36,7 @@ import sys
 import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import wei_labels  # noqa: E402
 import zh_data  # noqa: E402
 
 OUT = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_polyphones.txt.zst")
@@ -124,14 +125,25 @@ def teacher_word_readings(ex, words):
     return out
 
 
-def cases_of(data, chars, words, stats, segmented=None):
+def wei_readings(ex, chars, words, lexicon_tag):
+    """{character offset: reading} of the 为 of one example that the role rule decides (wei_labels)."""
+    def in_dictionary_word(word, at):
+        return dictionary_cover(word, chars, words)[at]
+    pairs = [(w, zh_data.map_tag(t, w)) for w, t in ex["w"]]
+    return wei_labels.sentence_labels(pairs, in_dictionary_word, lexicon_tag)
+
+
+def cases_of(data, chars, words, stats, segmented=None, lexicon_tag=None):
     """(char, features, label, reached) of every usable occurrence of a polyphonic character. The
     features' words and tags are segmented[i] for example i (the engine's segmentation) or, without
-    it, the segmenting teacher's; the teachers' agreement is judged on the teacher's words."""
+    it, the segmenting teacher's; the teachers' agreement is judged on the teacher's words. With
+    lexicon_tag (the teacher lexicon's tag of a word, or None) the role rule of wei_labels gives
+    为 its label where it decides, in place of the reading teacher's."""
     out = []
     for n, ex in enumerate(data):
         if ex["p"] is None or sum(len(w) for w, _ in ex["w"]) != len(ex["p"]):
             continue
+        wei = wei_readings(ex, chars, words, lexicon_tag) if lexicon_tag and "为" in ex["s"] else {}
         pairs = segmented[n] if segmented is not None else [(w, zh_data.map_tag(t, w)) for w, t in ex["w"]]
         if sum(len(w) for w, _ in pairs) != len(ex["p"]):
             stats["sentences whose segmentation does not cover them"] += 1
@@ -143,7 +155,9 @@ def cases_of(data, chars, words, stats, segmented=None):
         for w in ws:
             cover = dictionary_cover(w, chars, words)
             for j, c in enumerate(w):
-                label = ex["p"][k]
+                label = wei.get(k, ex["p"][k])
+                if k in wei and wei[k] != ex["p"][k]:
+                    stats["为 relabelled by its role"] += 1
                 f = feats[k]
                 word_reading = in_teacher_word[k]
                 k += 1
@@ -203,6 +217,18 @@ def classify(np, model, fs):
     return classes[int(np.argmax(s))]
 
 
+def read_models(path):
+    """{char: (classes, {(predicate, class): weight})} of a trained file."""
+    models = {}
+    for line in zh_data.read_zstd(path).splitlines():
+        f = line.split("\t")
+        if f[0] == "classes":
+            models[f[1]] = (f[2:], {})
+        elif f[0] == "weight":
+            models[f[1]][1][(f[2], f[3])] = float(f[4])
+    return models
+
+
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--out", default=OUT)
@@ -215,6 +241,7 @@ def main():
     ap.add_argument("--lr", type=float, default=0.1)
     ap.add_argument("--segmenter", default=SEGMENTER)
     ap.add_argument("--teacher-words", action="store_true")
+    ap.add_argument("--evaluate", metavar="FILE")
     ap.add_argument("--smoke", action="store_true")
     args = ap.parse_args()
     missing = zh_data.missing_prerequisites(args.smoke, torch=False)
@@ -231,15 +258,19 @@ def main():
     train_data = zh_data.read_labels("train", args.limit)
     held_data = zh_data.read_labels("heldout", args.heldout_limit)
     own = not args.teacher_words
-    train = cases_of(train_data, chars, words, stats, engine_segmentation(args.segmenter, train_data) if own else None)
+    lexicon = {}
+    for w, _, t in zh_data.read_teacher_lexicon():
+        lexicon.setdefault(w, zh_data.map_tag(t, w))
+    train = cases_of(train_data, chars, words, stats, engine_segmentation(args.segmenter, train_data) if own else None,
+                     lexicon.get)
     held_stats = collections.Counter()
     held = cases_of(held_data, chars, words, held_stats,
-                    engine_segmentation(args.segmenter, held_data) if own else None)
+                    engine_segmentation(args.segmenter, held_data) if own else None, lexicon.get)
     by_char = collections.defaultdict(list)
     for case in train:
         by_char[case[0]].append(case)
-    models = {}
-    for c, cases in sorted(by_char.items()):
+    models = read_models(args.evaluate) if args.evaluate else {}
+    for c, cases in sorted(by_char.items()) if not args.evaluate else ():
         labels = collections.Counter(lb for _, _, lb, _ in cases)
         if len(cases) < args.min_cases or list(labels) == [chars[c][0]]:
             continue
@@ -269,7 +300,9 @@ def main():
     figures = []
     for name, subset in (("100 most frequent polyphonic characters", [x for x in held if x[0] in top100]),
                          ("all polyphonic characters", held),
-                         ("occurrences left to a classifier", [x for x in held if x[3]])):
+                         ("occurrences left to a classifier", [x for x in held if x[3]]),
+                         ("为", [x for x in held if x[0] == "为"]),
+                         ("为 left to a classifier", [x for x in held if x[0] == "为" and x[3]])):
         n, acc, base = accuracy(subset)
         figures.append("held-out %s: %d occurrences, accuracy %.4f (default reading %.4f)" % (name, n, acc, base))
     total = stats["occurrences"]
@@ -277,7 +310,13 @@ def main():
                    "teacher and dictionary word reading disagree %.4f" % (
                        total, stats["teacher reading not in the dictionary"] / max(total, 1),
                        stats["teacher and dictionary word disagree"] / max(total, 1)))
+    figures.append("为 relabelled by its role: %d of %d training occurrences" % (
+        stats["为 relabelled by its role"], sum(1 for x in train if x[0] == "为")))
     figures.append("classifiers: %d characters" % len(models))
+    if args.evaluate:
+        for f in figures:
+            print(f)
+        return 0
     lines = zh_data.made_by("train_polyphones.py", sys.argv[1:],
                             "tools/gen/zh_teachers/data and tools/voices/data/mandarin_dict.txt.zst", figures)
     for c, (classes, weights) in sorted(models.items()):
