@@ -45,4 +45,30 @@ TEST(BuiltMandarinReadings, SentencesOfEachClassOfMisses) {
     }
 }
 
+// The hand-checked table of 为 by its role: the copula and "as" wei2, "for" and "because" wei4.
+TEST(BuiltMandarinReadings, WeiByItsRole) {
+    if (!std::ifstream(kFront).good()) GTEST_SKIP() << "the built Mandarin voice is missing: " << kFront;
+    text_analyzer analyser(kFront.c_str(), nullptr);
+    ASSERT_TRUE(analyser.ok());
+    std::ifstream table(std::string(TTS_ZH_READINGS_DIR) + "/wei_readings.tsv");
+    ASSERT_TRUE(table.good());
+    std::string line;
+    int rows = 0, n = 0;
+    while (std::getline(table, line)) {
+        ++n;
+        if (line.empty() || line[0] == '#') continue;
+        const size_t a = line.find('\t'), b = line.find('\t', a == std::string::npos ? a : a + 1);
+        if (a == std::string::npos || b == std::string::npos) {
+            ADD_FAILURE() << "wei_readings.tsv line " << n << ": not three fields";
+            continue;
+        }
+        const std::string text = line.substr(0, a), run = line.substr(a + 1, b - a - 1);
+        const std::string got = " " + readings(analyser, text) + " ";
+        EXPECT_NE(got.find(" " + run + " "), std::string::npos)
+            << "line " << n << " " << text << " (" << line.substr(b + 1) << "):" << got;
+        ++rows;
+    }
+    EXPECT_GE(rows, 20);
+}
+
 }  // namespace

@@ -3,19 +3,24 @@ tags; the reading teacher reads nearly every 为 outside a dictionary word as we
 technical text most of them are the copula or "as" (地址为…, 均为…, 设置为…), wei2.
 
 The rule, first match wins (the words are the teacher's, white space skipped; the clause is the
-words after 为 up to the next clause mark , 。 ； ： ？ ！, quote or bracket, or the end; a predicate verb is a
-word tagged v, vd, vi, vg, vf, vx or vl that is not followed by 的, which makes it an attribute):
+words after 为 up to the next clause mark , 。 ； ： ？ ！, quote or bracket, a word that closes a
+condition (则, 时, 的话, 那么, 否则, 就) or the end; a predicate verb is a word tagged v, vd, vi, vg, vf, vx or vl,
+or vn inside the clause, that is not followed by 的, which makes it an attribute):
 
 1. inside a dictionary word (为了, 因为, 作为, 视为, 更为, ...): the dictionary's reading;
-2. 了, 着, 什么, 何, 此, 啥 right after, or 因, 只, 正 right before: wei4 ("for", "because");
+2. 了, 着, 什么, 啥 right after, or 因, 只, 正 right before: wei4 ("for", "because"; 为此 and 为何
+   are dictionary words, and 为此函数 is not one);
 3. a degree adverb right before (更 较 极 最 尤 颇 甚 大 广 深 愈 越): wei2 (更为重要);
 4. 以 earlier in the same clause (以 X 为 Y), or 所 and a verb ending the clause after it (为 X 所 V):
    wei2;
-5. one word alone after it up to the clause's end, not a pronoun (为空, 为负, 为零): wei2;
+5. one word alone after it up to the clause's end, not a pronoun, and something before it in the
+   clause (为空, 为负, 为零): wei2;
 6. a verb right before that takes no verb phrase after it (设置为, 转换为, 存储为, 概括为): wei2;
-7. a modal or a verb that leads a verb phrase right before (可以, 必须, 将, 用于, 请 ...), a
-   conjunction, or nothing (the clause starts with 为): wei4 when the clause has a predicate verb
-   (为新手提供…, 为避免…, 可以为每个用户设置…), else wei2 (可以为空, 如果为真);
+7. nothing before it (the clause starts with 为): wei4 when the clause has a predicate verb
+   (为避免…, 为新方案输入名称), else undecided (为国家，…);
+   a modal or a verb that leads a verb phrase right before (可以, 必须, 将, 用于, 请 ...) or a
+   conjunction: wei4 when the clause has a predicate verb (可以为每个用户设置…), else wei2 (可以为空,
+   如果为真);
 8. anything else before it (a noun, a pronoun, a number: the subject): wei2 when the clause has no
    predicate verb (地址为…, 一般为…, 均为…); wei4 when a noun or pronoun follows 为, then a predicate
    verb with more of the clause after it (本手册为新手提供帮助); otherwise undecided (None): the
@@ -25,7 +30,7 @@ word tagged v, vd, vi, vg, vf, vx or vl that is not followed by 的, which makes
 CLAUSE_END = set("，。；：？！,;:?!「」『』“”\"（）()[]【】")
 SKIPPED = set(" \t\u3000")
 
-FOR_NEXT = {"了", "着", "什么", "何", "此", "啥"}
+FOR_NEXT = {"了", "着", "什么", "啥"}
 FOR_PREV = {"因", "只", "正"}
 DEGREE = {"更", "较", "极", "最", "尤", "颇", "甚", "大", "广", "深", "愈", "越"}
 LEADING = {
@@ -35,6 +40,8 @@ LEADING = {
     "尝试", "无法", "不能", "不", "没有", "未", "是", "不是", "旨在", "致力于", "主要", "仅", "只能",
     "可能", "同时", "自动", "首先", "然后", "以便", "从而", "便于", "会为", "也可以", "还可以",
 }
+# Words that close a condition or a time clause: 如果 X 为 Y 则…, 当 X 为 Y 时…
+CONDITION_END = {"则", "时", "的话", "那么", "否则", "就"}
 PREDICATE_TAGS = {"v", "vd", "vi", "vg", "vf", "vx", "vl"}
 
 
@@ -50,7 +57,7 @@ def _content(words, tags, indexes):
 def _clause_after(words, tags, i):
     out = []
     for j in _content(words, tags, range(i + 1, len(words))):
-        if all(c in CLAUSE_END for c in words[j]):
+        if all(c in CLAUSE_END for c in words[j]) or words[j] in CONDITION_END:
             break
         out.append(j)
     return out
@@ -66,9 +73,12 @@ def _clause_before(words, tags, i):
 
 
 def _predicate(words, tags, clause):
-    """Position in the clause of its first predicate verb, or None."""
+    """Position in the clause of its first predicate verb, or None. A verbal noun (vn) counts after
+    the clause's first word, where something follows it (为该图表设置颜色)."""
     for k, j in enumerate(clause):
-        if _is_verb(tags[j]) and not (k + 1 < len(clause) and words[clause[k + 1]] == "的"):
+        if k + 1 < len(clause) and words[clause[k + 1]] == "的":
+            continue
+        if _is_verb(tags[j]) or (tags[j] == "vn" and 1 <= k < len(clause) - 1):
             return k
     return None
 
@@ -88,10 +98,12 @@ def reading(words, tags, i):
     if any(words[j] == "以" for j in before) or any(
             words[j] == "所" and k + 2 == len(after) and _is_verb(tags[after[k + 1]]) for k, j in enumerate(after)):
         return "wei2"
-    if len(after) == 1 and tags[after[0]] != "r":
+    if before and len(after) == 1 and tags[after[0]] != "r":
         return "wei2"
     verb = _predicate(words, tags, after)
-    if prev in LEADING or not before or prev_tag in ("c", "p"):
+    if not before:
+        return "wei4" if verb is not None else None
+    if prev in LEADING or prev_tag in ("c", "p"):
         return "wei4" if verb is not None else "wei2"
     if _is_verb(prev_tag) or prev_tag == "vn":
         return "wei2"
