@@ -33,3 +33,9 @@ if(TTS_BUILD_TESTS AND TTS_PYTHON3)
   set_tests_properties(zh_train_phrasing_smoke PROPERTIES LABELS unit SKIP_RETURN_CODE 77 TIMEOUT 120
     ENVIRONMENT "OPENBLAS_NUM_THREADS=1")
 endif()
+# The polyphone trainer's labels of 为 by its role in the clause, on hand-segmented sentences.
+if(TTS_BUILD_TESTS AND TTS_PYTHON3)
+  add_test(NAME zh_train_wei_labels
+    COMMAND ${TTS_PYTHON3} ${CMAKE_CURRENT_LIST_DIR}/wei_labels_test.py)
+  set_tests_properties(zh_train_wei_labels PROPERTIES LABELS unit TIMEOUT 60)
+endif()
