@@ -38,7 +38,7 @@ LEADING = {
     "将", "用于", "用来", "来", "去", "请", "让", "帮", "帮助", "专门", "特地", "也", "还", "都", "并",
     "而", "又", "再", "先", "已", "已经", "就", "才", "正在", "要求", "负责", "允许", "开始", "继续",
     "尝试", "无法", "不能", "不", "没有", "未", "是", "不是", "旨在", "致力于", "主要", "仅", "只能",
-    "可能", "同时", "自动", "首先", "然后", "以便", "从而", "便于", "会为", "也可以", "还可以",
+    "可能", "同时", "自动", "首先", "然后", "以便", "从而", "便于", "也可以", "还可以",
 }
 # Words that close a condition or a time clause: 如果 X 为 Y 则…, 当 X 为 Y 时…
 CONDITION_END = {"则", "时", "的话", "那么", "否则", "就"}
@@ -49,14 +49,14 @@ def _is_verb(tag):
     return tag in PREDICATE_TAGS
 
 
-def _content(words, tags, indexes):
-    """The indexes of words that are not white space or quotes."""
+def _content(words, indexes):
+    """The indexes of words that are not white space."""
     return [i for i in indexes if words[i] and not all(c in SKIPPED for c in words[i])]
 
 
 def _clause_after(words, tags, i):
     out = []
-    for j in _content(words, tags, range(i + 1, len(words))):
+    for j in _content(words, range(i + 1, len(words))):
         if all(c in CLAUSE_END for c in words[j]) or words[j] in CONDITION_END:
             break
         out.append(j)
@@ -65,7 +65,7 @@ def _clause_after(words, tags, i):
 
 def _clause_before(words, tags, i):
     out = []
-    for j in reversed(_content(words, tags, range(0, i))):
+    for j in reversed(_content(words, range(0, i))):
         if all(c in CLAUSE_END for c in words[j]):
             break
         out.append(j)
@@ -147,7 +147,7 @@ def sentence_labels(pairs, dictionary_reading, lexicon_tag):
                     r = dictionary_reading(w, k)
                     if r is not None:
                         inside[pos + k] = r
-            if w.count("为") == 1 and at not in [k for k in range(len(w)) if pos + k in inside]:
+            if w.count("为") == 1 and pos + at not in inside:
                 start = pos
                 for piece, tag in split_word(w, t, at, lexicon_tag):
                     words.append(piece)
