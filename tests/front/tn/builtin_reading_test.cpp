@@ -78,7 +78,7 @@ const Reading kReadings[] = {
     {L"3/4", L"四分之三", L"fraction", L"fraction"},
     {L"1/2决赛", L"半决赛", L"fraction", L"fraction"},
     {L"50%", L"百分之五十", L"percentage", L"percentage"},
-    {L"-12.5%", L"百分之负十二点五", L"percentage", L"percentage"},
+    {L"-12.5%", L"负百分之十二点五", L"percentage", L"percentage"},
     {L"5‰", L"千分之五", L"percentage", L"percentage"},
     {L"20%～30%", L"百分之二十到百分之三十", L"range", L"percentageRange"},
     {L"￥12", L"人民币十二元", L"money", L"money"},
