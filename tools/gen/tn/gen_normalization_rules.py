@@ -51,6 +51,9 @@ BRAND_NUMBERS = words('７－１１', '３６０', '５８同城', '１２３０
 SHOP_WORDS = words('便利店', '超市', '商城', '网店', '专卖店', '旗舰店', '门店', '分店')
 TRAIN_WORDS = words('列车', '车次', '火车', '动车', '高铁', '次列车', '班列', '航班', '次车', '城际')
 YEAR_WORDS = words('年')
+# Words that make a four-digit number from 1000 to 2999 right after them a year (出生于1998, 今年是2024).
+YEAR_BEFORE = words('生于', '成立于', '始于', '建于', '创建于', '创立于', '发布于', '出版于', '出现于', '诞生于',
+                    '今年是', '去年是', '明年是', '那年是', '年份是', '年份为', '年份')
 # Words before a number that make it a date (a word merely ending in 号, as 编号, is no such evidence).
 DATE_WORDS = words('日期', '时间', '截至', '截止', '于', '在', '从', '自', '至', '定于', '日')
 AMOUNT_WORDS = words('共', '共计', '合计', '总计', '约', '大约', '近', '将近', '超过', '多于', '少于', '不到', '达',
@@ -307,6 +310,7 @@ NUMBER = [
     '%s & %s : year' % (rx(0, 0, '^[１２][０-９][０-９][０-９]$'), ew(-1, '～,－,—,至,到')),
     '%s & %s : algorism' % (rx(0, 0, '^[０-９]+$'), bw(1, '年多,多年,年来,年间,年前,年后,年内,年半')),
     '%s & %s : year' % (rx(0, 0, '^[０-９][０-９]?[０-９]?$'), bw(1, '年')),
+    '%s & %s : year' % (rx(0, 0, '^[１２][０-９][０-９][０-９]$'), ew(-1, YEAR_BEFORE)),
     # Months, days, hours and house numbers: 2 as 二.
     '%s : algorismAsEr' % bw(1, '月,月份,日,号,时,点,点钟,时许,分,秒'),
     '%s : algorismAsEr' % bw(1, '楼,层,号楼,号院,单元,室,号线,路公交,路车,车厢'),
@@ -389,8 +393,9 @@ NUMBER_BY_SHAPE = [
     'true : train',
 ]
 # The Mandarin voice types a plain digit string "numberX" and leaves the reading of one that no word
-# decides (no shape rule either, bar a leading zero or a single digit) to its number classifier.
-NUMBER_X = [r for r in NUMBER if '^[１-９]０+$' not in r] + ['true : none']
+# decides to its number classifier; of the shapes, a leading zero, a single digit and seven digits or
+# more still decide (the corpus the classifier learns from holds no telephone numbers).
+NUMBER_X = [r for r in NUMBER if '^[１-９]０+$' not in r] + NUMBER_BY_SHAPE[:1] + ['true : none']
 NUMBER += NUMBER_BY_SHAPE
 
 TIME = [
@@ -928,7 +933,7 @@ SECTIONS = {'digitrun': 2, 'onebyoneAlgorismAsEr': 2, 'algorismAlgorism': 3, 'na
             'model': 21, 'telegram': 3, 'telegramAsYi': 2, 'year': 4, 'algorismAsEr': 4, 'algorism': 3, 'money': 4,
             'moneytwo': 3, 'train': 7, 'percentage': 3, 'proportion': 5, 'duration': 10, 'time': 5, 'ymd': 3,
             'moneyRange': 3, 'measurezhao': 2, 'measure': 27, 'measurede': 2}
-INTERPRET_COUNTS = {'numbertwo': 29, 'punctuation': 1, 'number': 109, 'time': 11, 'dateyma': 5, 'dateymb': 6,
+INTERPRET_COUNTS = {'numbertwo': 29, 'punctuation': 1, 'number': 110, 'time': 11, 'dateyma': 5, 'dateymb': 6,
                     'dateymc': 6, 'fraction': 15, 'measure': 9, 'symbol': 25, 'puncoriginal': 5, 'alnum': 1,
                     'measuretwo': 2}
 

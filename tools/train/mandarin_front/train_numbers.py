@@ -143,8 +143,8 @@ def train(args, log=print):
     counts = collections.Counter()
     train_ex = examples(tool, read_corpus("train", args.limit), counts)
     held_ex = examples(tool, read_corpus("heldout", args.heldout_limit), counts)
-    counts = collections.Counter(p for preds, _, _ in train_ex for p in set(preds))
-    names = sorted(p for p, n in counts.items() if n >= args.min_count)
+    seen = collections.Counter(p for preds, _, _ in train_ex for p in set(preds))
+    names = sorted(p for p, n in seen.items() if n >= args.min_count)
     index = {p: i for i, p in enumerate(names)}
     log("examples: %d train, %d held out; predicates: %d" % (len(train_ex), len(held_ex), len(names)))
 
