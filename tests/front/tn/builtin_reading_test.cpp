@@ -65,6 +65,18 @@ const Reading kReadings[] = {
     {L"邮编100084", L"邮编幺零零零八四", L"number", L"telegram"},
     {L"13812345678", L"幺三八幺二三四五六七八", L"number", L"telegram"},
     {L"34567", L"三四五六七", L"number", L"train"},
+    // A listed number that is quantified is a count; alone or after a telephone word it is dialled.
+    {L"全场10000名观众", L"全场一万名观众", L"number", L"algorism"},
+    {L"运送了10010吨", L"运送了一万零一十吨", L"number", L"algorism"},
+    {L"这件99元", L"这件九十九元", L"number", L"algorism"},
+    {L"10086人工服务", L"幺零零八六人工服务", L"number", L"telegram"},
+    {L"电话10000", L"电话幺零零零零", L"number", L"telegram"},
+    // An identifier word keeps its number's digits; a date needs a date's evidence.
+    {L"编号1001", L"编号幺零零幺", L"number", L"telegram"},
+    {L"编号为1212", L"编号为幺二幺二", L"number", L"telegram"},
+    {L"会员号是20241001", L"会员号是二零二四幺零零幺", L"number", L"telegram"},
+    {L"定于1015", L"定于十月十五日", L"number", L"md"},
+    {L"出生于1998", L"出生于一九九八", L"number", L"year"},
     {L"波音747客机", L"波音七四七客机", L"number", L"model"},
     {L"歼-10战斗机", L"歼十战斗机", L"number", L"model"},
     {L"1号线", L"一号线", L"number", L"readOne"},
