@@ -31,7 +31,7 @@ TEST(BuiltinNormalizationRules, ParseSilentlyWithTheirStructure) {
         EXPECT_EQ(list.back().condition->evaluate({{}}, 0, 0), true);  // ends in an unconditional rule
     }
     EXPECT_EQ(rules.interpretRules.size(), 29u);
-    EXPECT_EQ(interpretRules, 241u);
+    EXPECT_EQ(interpretRules, 244u);
 
     size_t sections = 0, formatRules = 0, emptySections = 0;
     for (const auto& [name, list] : rules.formatRules) {

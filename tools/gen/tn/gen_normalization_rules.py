@@ -68,7 +68,9 @@ ROOM_WORDS = words('号房', '号房间', '室', '号包厢', '号病房', '房�
 
 # Identifier words: a digit string right after one of them is read digit by digit.
 IDENTIFIER_WORDS = SERIAL_WORDS.split(',') + ['会员号', '会员编号', '订单号', '房间号', '学号', '工号', '卡号', '证号',
-                                              '证件号', '票号', '座位号', '账号', '帐号', '流水号', '工单号']
+                                              '证件号', '票号', '座位号', '账号', '帐号', '流水号', '工单号', '端口', '端口号', 'ＩＤ',
+                                              'ＰＩＤ', '标识', '标识符', '进程号']
+STANDARD_NAMES = words('ＲＦＣ', 'ＩＳＯ', 'ＧＢ', 'ＧＢ／Ｔ', 'ＩＥＥＥ', 'ＩＥＣ', 'ＰＯＳＩＸ', 'ＥＣＭＡ', 'ＡＮＳＩ', 'ＪＩＳ', 'ＩＴＵ')
 IDENTIFIER_DIGITS = '^[０-９][０-９][０-９]+$'
 IDENTIFIER_ENDINGS = words(*(w + tail for w in IDENTIFIER_WORDS for tail in ('', '是', '为')))
 
@@ -281,6 +283,10 @@ NUMBER = [
     # 会员号是20231001): its digits, never a date or an amount.
     '%s & %s : telegram' % (ew(-1, IDENTIFIER_ENDINGS), rx(0, 0, IDENTIFIER_DIGITS)),
     '%s & %s & %s : telegram' % (ew(-1, '：,∶'), ew(-2, IDENTIFIER_ENDINGS), rx(0, 0, IDENTIFIER_DIGITS)),
+    '%s & %s & %s : telegram' % (mc(-1, -1, ' 　'), ew(-2, IDENTIFIER_ENDINGS), rx(0, 0, IDENTIFIER_DIGITS)),
+    # The number of a standard (ISO 8601, RFC 7693, IEEE 802): its digits.
+    '%s & %s : telegramAsYi' % (ew(-1, STANDARD_NAMES), rx(0, 0, IDENTIFIER_DIGITS)),
+    '%s & %s & %s : telegramAsYi' % (mc(-1, -1, ' 　'), ew(-2, STANDARD_NAMES), rx(0, 0, IDENTIFIER_DIGITS)),
     '%s : telegram' % bw(1, SHOP_WORDS),
     '%s : telegram' % mw(-2, -1, '快递,包裹,驿站,柜,货架,储物柜'),
     '%s & %s : telegram' % (ew(-1, '第'), bw(1, '号窗口,号柜,号口')),
@@ -393,9 +399,9 @@ NUMBER_BY_SHAPE = [
     'true : train',
 ]
 # The Mandarin voice types a plain digit string "numberX" and leaves the reading of one that no word
-# decides to its number classifier; of the shapes, a leading zero, a single digit and seven digits or
-# more still decide (the corpus the classifier learns from holds no telephone numbers).
-NUMBER_X = [r for r in NUMBER if '^[１-９]０+$' not in r] + NUMBER_BY_SHAPE[:1] + ['true : none']
+# decides to its number classifier; of the shapes, a leading zero, a single digit, a round number and
+# seven digits or more still decide (the corpus the classifier learns from holds no telephone numbers).
+NUMBER_X = NUMBER + NUMBER_BY_SHAPE[:1] + ['true : none']
 NUMBER += NUMBER_BY_SHAPE
 
 TIME = [
@@ -933,7 +939,7 @@ SECTIONS = {'digitrun': 2, 'onebyoneAlgorismAsEr': 2, 'algorismAlgorism': 3, 'na
             'model': 21, 'telegram': 3, 'telegramAsYi': 2, 'year': 4, 'algorismAsEr': 4, 'algorism': 3, 'money': 4,
             'moneytwo': 3, 'train': 7, 'percentage': 3, 'proportion': 5, 'duration': 10, 'time': 5, 'ymd': 3,
             'moneyRange': 3, 'measurezhao': 2, 'measure': 27, 'measurede': 2}
-INTERPRET_COUNTS = {'numbertwo': 29, 'punctuation': 1, 'number': 110, 'time': 11, 'dateyma': 5, 'dateymb': 6,
+INTERPRET_COUNTS = {'numbertwo': 29, 'punctuation': 1, 'number': 113, 'time': 11, 'dateyma': 5, 'dateymb': 6,
                     'dateymc': 6, 'fraction': 15, 'measure': 9, 'symbol': 25, 'puncoriginal': 5, 'alnum': 1,
                     'measuretwo': 2}
 
