@@ -460,6 +460,13 @@ bool buildFrontModel(const MandarinDictionary& dict, bool zstd, std::vector<char
     nb.symbolRules = tn::builtin_symbol_text();
     nb.normalizationRules = tn::builtin_normalization_text();
     if (!dict.numberModel.empty()) {
+        // The voice's texts type the pieces its number classifiers decide; both or neither.
+        if (dict.symbolRules.empty() != dict.normalizationRules.empty())
+            return setError(error, "the voice's rule texts come in pairs: symbol detection and normalisation");
+        if (!dict.symbolRules.empty()) {
+            nb.symbolRules = dict.symbolRules;
+            nb.normalizationRules = dict.normalizationRules;
+        }
         std::vector<tts::tools::MaxentBlob> numbers;
         if (!parseNumberClassifiers(dict.numberModel, numbers, error)) return false;
         for (const tts::tools::MaxentBlob& blob : numbers) {

@@ -92,7 +92,9 @@ bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, st
         return !std::ifstream(dir + name).good() || readTextFile(dir + name, into, error);
     };
     return trained(kTrainedSegmenterFile, out.segmenterModel) && trained(kTrainedPolyphoneFile, out.polyphoneModel) &&
-           trained(kTrainedPhrasingFile, out.phrasingModel) && trained(kTrainedNumbersFile, out.numberModel);
+           trained(kTrainedPhrasingFile, out.phrasingModel) && trained(kTrainedNumbersFile, out.numberModel) &&
+           trained(kVoiceSymbolRulesFile, out.symbolRules) &&
+           trained(kVoiceNormalizationRulesFile, out.normalizationRules);
 }
 
 }  // namespace tts::voices

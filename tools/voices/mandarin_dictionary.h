@@ -30,6 +30,11 @@ struct MandarinDictionary {
     // The trained number classifiers' text (tools/train/mandarin_front/train_numbers.py); empty: the
     // normalisation block carries no classifier.
     std::string numberModel;
+    // The voice's own symbol-detection and normalisation rule texts (tools/gen/tn/gen_normalization_rules.py),
+    // which leave plain digit strings that no word decides to the number classifier; empty: the
+    // built-in texts.
+    std::string symbolRules;
+    std::string normalizationRules;
 };
 
 // The trained segmenter's file, looked for beside the dictionary file.
@@ -40,6 +45,10 @@ inline constexpr const char* kTrainedPolyphoneFile = "mandarin_polyphones.txt.zs
 inline constexpr const char* kTrainedPhrasingFile = "mandarin_phrasing.txt.zst";
 // The trained number classifiers' file, looked for beside the dictionary file.
 inline constexpr const char* kTrainedNumbersFile = "mandarin_numbers.txt.zst";
+// The voice's rule texts, looked for beside the dictionary file; packed only together with the number
+// classifiers, whose pieces they type.
+inline constexpr const char* kVoiceSymbolRulesFile = "mandarin_symbol_rules.txt";
+inline constexpr const char* kVoiceNormalizationRulesFile = "mandarin_normalization_rules.txt";
 
 // Parses the dictionary text: "c<TAB>char<TAB>readings<TAB>tag" and "w<TAB>word<TAB>syllables<TAB>tag"
 // lines; lines starting with "#" and empty lines are skipped. False (with the line number in `error`)
@@ -47,8 +56,8 @@ inline constexpr const char* kTrainedNumbersFile = "mandarin_numbers.txt.zst";
 bool parseMandarinDictionary(std::string_view text, MandarinDictionary& out, std::string* error);
 
 // Reads the dictionary file, plain text or one zstd frame (decompressed with libzstd), and the trained
-// segmenter's, polyphone classifiers', phrasing model's and number classifiers' files beside it when they are there (a damaged one fails the
-// read).
+// segmenter's, polyphone classifiers', phrasing model's and number classifiers' files and the voice's rule
+// texts beside it when they are there (a damaged one fails the read).
 bool readMandarinDictionary(const std::string& path, MandarinDictionary& out, std::string* error);
 
 // Reads a text file, plain or one zstd frame. False (with a reason) when it cannot be read or inflated.

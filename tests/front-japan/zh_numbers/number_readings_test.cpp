@@ -20,6 +20,7 @@
 #include "front/tn/gen_feature.h"
 #include "front/tn/maxent_tn.h"
 #include "front/tn/t2s_model.h"
+#include "front/tn/text_normalize.h"
 #include "front/tn/text_segment.h"
 #include "front/tn/tn_model.h"
 #include "front_model_builder.h"
@@ -29,6 +30,7 @@
 
 namespace {
 
+using vyn::tts::Putonghua::CTextNormalize;
 using vyn::tts::Putonghua::CTextPiece;
 
 struct Row {
@@ -213,6 +215,124 @@ TEST(ZhNumberReadings, TrainedClassifierOnTheTable) {
     EXPECT_GE(static_cast<double>(trainedRight), 0.8 * static_cast<double>(trainedAsked)) << wrong;
 }
 
+// The Mandarin voice's own rule texts, parsed as the normaliser parses a front model's texts.
+struct VoiceRules {
+    vyn::tts::Putonghua::NNormalization::CNormalizationRules rules;
+    vyn::tts::Putonghua::NSymbol::CSymbolDetectRules symbols;
+    bool read(std::string& error) {
+        std::string norm, sym;
+        const std::string dir = std::string(TTS_VOICES_DATA) + "/";
+        if (!tts::voices::readTextFile(dir + tts::voices::kVoiceNormalizationRulesFile, norm, &error) ||
+            !tts::voices::readTextFile(dir + tts::voices::kVoiceSymbolRulesFile, sym, &error))
+            return false;
+        const std::wstring t = vyn::str::mbstowcs(norm, vyn::str::eUTF8);
+        vyn::cmn::inputcharstream<wchar_t> in(t);
+        rules.initialize(in);
+        const std::wstring s = vyn::str::mbstowcs(sym, vyn::str::eUTF8);
+        vyn::cmn::inputcharstream<wchar_t> sin(s);
+        symbols.initialize(sin);
+        return true;
+    }
+    std::vector<CTextPiece> pieces(const std::string& sentence) const {
+        std::vector<CTextPiece> out;
+        vyn::tts::Putonghua::CTextSegment segmenter;
+        segmenter.segmentText(vyn::str::mbstowcs(fullWidth(sentence), vyn::str::eUTF8), out, rules, symbols);
+        return out;
+    }
+};
+
+// The voice types plain digit strings "numberX": a word or a shape that decides keeps its reading,
+// and only a string nothing decides is left "none", for the classifier.
+TEST(ZhVoiceRuleTexts, OnlyUndecidedDigitStringsAreLeftToTheClassifier) {
+    VoiceRules v;
+    std::string error;
+    ASSERT_TRUE(v.read(error)) << error;
+    // Every interpret result names a format ("none" included), as in the built-in texts.
+    for (const auto& [type, list] : v.rules.interpretRules) {
+        for (const auto& rule : list) {
+            if (rule.result == L"str" || rule.result == L"w" || rule.result == L"m") continue;
+            EXPECT_EQ(v.rules.formatRules.count(rule.result), 1u) << vyn::str::wcstombs(rule.result, vyn::str::eUTF8);
+        }
+    }
+    struct Case {
+        const char* sentence;
+        const char* number;
+        const wchar_t* type;
+        const wchar_t* format;
+    };
+    const Case cases[] = {
+        {"缓冲区大小是4096", "4096", L"numberX", L"none"},
+        {"答案是42", "42", L"numberX", L"none"},
+        {"全场10000名观众", "10000", L"numberX", L"algorism"},
+        {"请拨打10010咨询", "10010", L"numberX", L"telegram"},
+        {"10010", "10010", L"numberX", L"telegram"},
+        {"编号1001", "1001", L"numberX", L"telegram"},
+        {"他出生于1998", "1998", L"numberX", L"year"},
+        {"号码62751234", "62751234", L"numberX", L"telegram"},
+        {"序列12345678", "12345678", L"numberX", L"telegram"},  // seven digits or more: by shape
+        {"选05", "05", L"numberX", L"telegramAsYi"},
+        {"选5", "5", L"numberX", L"algorism"},
+        {"约等于3.14", "3.14", L"number", L"algorism"},  // not a plain digit string
+        {"下降了-3.5%", "-3.5%", L"percentage", L"percentage"},
+    };
+    for (const Case& c : cases) {
+        const std::vector<CTextPiece> pieces = v.pieces(c.sentence);
+        const std::wstring number = vyn::str::mbstowcs(fullWidth(c.number), vyn::str::eUTF8);
+        const CTextPiece* found = nullptr;
+        for (const CTextPiece& p : pieces)
+            if (p.text == number) found = &p;
+        ASSERT_NE(found, nullptr) << c.sentence;
+        EXPECT_EQ(found->type, c.type) << c.sentence;
+        EXPECT_EQ(found->format, c.format) << c.sentence;
+    }
+}
+
+// What the classifier answers is what the voice says; a piece it leaves open (no classifier, or a
+// label of no reading) is still read, by the shape of its digits.
+TEST(ZhVoiceRuleTexts, TheClassifierChoosesTheReading) {
+    VoiceRules v;
+    std::string error;
+    ASSERT_TRUE(v.read(error)) << error;
+    auto classifier = [](const char* cls) {
+        std::vector<tts::tools::MaxentBlob> blobs;
+        std::string e;
+        const std::string text = std::string("classes\tnumber1\tN\tC\tT\nweight\tnumber1\tdefault=default\t") + cls + "\t5\n";
+        EXPECT_TRUE(tts::voices::parseNumberClassifiers(text, blobs, &e)) << e;
+        tts::tools::ByteWriter w;
+        EXPECT_TRUE(tts::tools::writeMaxentBlob(w, blobs.at(0)));
+        const std::string bytes = w.str();
+        MaxentModel_TN m;
+        m.load_bin(bytes.data(), bytes.size());
+        return m;
+    };
+    struct Case {
+        const char* label;  // nullptr: no classifier
+        const char* sentence;
+        const char* reading;
+    };
+    const Case cases[] = {
+        {"N", "缓冲区大小是1001", "缓冲区大小是一千零一"},
+        {"C", "缓冲区大小是1001", "缓冲区大小是一零零一"},
+        {"T", "缓冲区大小是1001", "缓冲区大小是幺零零幺"},
+        {"T", "全场10000名观众", "全场一万名观众"},  // decided by the rules: the classifier is not asked
+        {nullptr, "缓冲区大小是1001", "缓冲区大小是一零零一"},
+        {nullptr, "答案是42", "答案是四十二"},
+        {nullptr, "值为5678", "值为五六七八"},
+        {nullptr, "值为100200", "值为幺零零二零零"},
+    };
+    for (const Case& c : cases) {
+        std::vector<CTextPiece> pieces = v.pieces(c.sentence);
+        CTextNormalize::Classifiers classifiers;
+        if (c.label != nullptr) classifiers["number1"] = classifier(c.label);
+        std::vector<core_type::norm_piece> normPieces;
+        std::string out;
+        CTextNormalize::Alignment alignment;
+        CTextNormalize normaliser;
+        normaliser.doNormalize(pieces, normPieces, out, v.rules, classifiers, alignment);
+        EXPECT_EQ(out, fullWidth(c.reading)) << (c.label ? c.label : "no classifier") << " " << c.sentence;
+    }
+}
+
 TEST(ZhNumberClassifierFile, MalformedFilesAreRefusedWithTheirLine) {
     const std::string good =
         "# hand-written\n"
@@ -277,6 +397,12 @@ TEST(ZhNumberClassifierFile, FrontModelCarriesTheClassifiers) {
     EXPECT_EQ(number1.eval(none), "N");  // no weight: the first class
     std::vector<std::string> score = {"LEFT_HAS_WORD3=T"};
     EXPECT_EQ(normaliser.classifiers["time"].eval(score), "P");
+
+    // The voice's texts are packed with the classifiers, both of them or neither.
+    dict.symbolRules = "x";
+    EXPECT_FALSE(tts::voices::buildFrontModel(dict, false, bytes, &error));
+    EXPECT_NE(error.find("pairs"), std::string::npos) << error;
+    dict.symbolRules.clear();
 
     dict.numberModel += "weight\ttime\tC-1=x\tQ\t1\n";
     EXPECT_FALSE(tts::voices::buildFrontModel(dict, false, bytes, &error));

@@ -31,7 +31,7 @@ TEST(BuiltinNormalizationRules, ParseSilentlyWithTheirStructure) {
         EXPECT_EQ(list.back().condition->evaluate({{}}, 0, 0), true);  // ends in an unconditional rule
     }
     EXPECT_EQ(rules.interpretRules.size(), 29u);
-    EXPECT_EQ(interpretRules, 237u);
+    EXPECT_EQ(interpretRules, 244u);
 
     size_t sections = 0, formatRules = 0, emptySections = 0;
     for (const auto& [name, list] : rules.formatRules) {
@@ -42,8 +42,8 @@ TEST(BuiltinNormalizationRules, ParseSilentlyWithTheirStructure) {
         }
     }
     EXPECT_EQ(rules.formatRules.size(), 56u);
-    EXPECT_EQ(sections, 178u);
-    EXPECT_EQ(formatRules, 504u);
+    EXPECT_EQ(sections, 179u);
+    EXPECT_EQ(formatRules, 506u);
     EXPECT_EQ(emptySections, 1u);
     ASSERT_EQ(rules.formatRules.count(L"ignore"), 1u);
     EXPECT_EQ(rules.formatRules.at(L"ignore").front().pattern, L".*");

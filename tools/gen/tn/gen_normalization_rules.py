@@ -1,8 +1,10 @@
 #!/usr/bin/python3
-"""Writes src/front/tn/builtin_normalization_rules.txt, the built-in Mandarin normalisation rules.
+"""Writes src/front/tn/builtin_normalization_rules.txt, the built-in Mandarin normalisation rules, and the
+Mandarin voice's own rule texts tools/voices/data/mandarin_normalization_rules.txt and
+mandarin_symbol_rules.txt (the built-in texts with plain digit strings left to the number classifier).
 
 The rule text is assembled here from its sections and word lists so that the section and rule counts
-stay exact; the output is committed. Source: this script alone (no external data).
+stay exact; the output is committed. Sources: this script and src/front/tn/builtin_symbol_rules.txt.
 Usage: gen_normalization_rules.py [--check]   (--check compares with the committed file)
 """
 import os
@@ -41,11 +43,19 @@ AIRLINES = '９５５３９|９５５８３|９５５３０|９５５２４|９�
 HOTLINES = ('１２３０６|１２３１５|１２３４５|１２３４８|１２３３３|１２３５８|１２３６５|１２３６９|１２３６６|１２３９５|'
             '１２３２１|１２１１０|１２５８０|１１４|１１７|１２１|１２１１７|１２１２１|１２３１９|１２３２０|'
             '１２３２８|１２３３８|１２３５１|１２３５５|１２３５６|１２３６８|１２３１８|１２３１０')
+SPECIAL_NUMBERS = '３６０|１２３０６|９１１|９９|５８'
+# Every string the whole-string lists and telephone shapes below would read digit by digit.
+LISTED_SHAPES = ('^(' + '|'.join([EMERGENCY, CARRIERS, BANKS, EXPRESS, AIRLINES, HOTLINES, SPECIAL_NUMBERS]) +
+                 '|[４８]００[０-９]+|１[３-９][０-９][０-９][０-９][０-９][０-９][０-９][０-９][０-９][０-９])$')
 BRAND_NUMBERS = words('７－１１', '３６０', '５８同城', '１２３０６', '９１１', '４Ｓ', '３Ｍ', '９９')
 SHOP_WORDS = words('便利店', '超市', '商城', '网店', '专卖店', '旗舰店', '门店', '分店')
 TRAIN_WORDS = words('列车', '车次', '火车', '动车', '高铁', '次列车', '班列', '航班', '次车', '城际')
 YEAR_WORDS = words('年')
-DATE_WORDS = words('日期', '时间', '截至', '截止', '于', '在', '从', '自', '至', '定于', '日', '号')
+# Words that make a four-digit number from 1000 to 2999 right after them a year (出生于1998, 今年是2024).
+YEAR_BEFORE = words('生于', '成立于', '始于', '建于', '创建于', '创立于', '发布于', '出版于', '出现于', '诞生于',
+                    '今年是', '去年是', '明年是', '那年是', '年份是', '年份为', '年份')
+# Words before a number that make it a date (a word merely ending in 号, as 编号, is no such evidence).
+DATE_WORDS = words('日期', '时间', '截至', '截止', '于', '在', '从', '自', '至', '定于', '日')
 AMOUNT_WORDS = words('共', '共计', '合计', '总计', '约', '大约', '近', '将近', '超过', '多于', '少于', '不到', '达',
                      '达到', '多达', '仅', '只有', '有', '增加', '减少', '增长', '下降', '上涨', '价值', '售价',
                      '价格', '第', '每', '总共', '累计', '余')
@@ -55,6 +65,14 @@ ADDRESS_WORDS = words('路', '街', '巷', '弄', '号楼', '栋', '单元', '�
 # Rooms named after their number: the number is read digit by digit, never as a month and a day.
 ROOM_WORDS = words('号房', '号房间', '室', '号包厢', '号病房', '房间', '会议室', '教室', '办公室', '实验室',
                    '病房', '寝室', '宿舍')
+
+# Identifier words: a digit string right after one of them is read digit by digit.
+IDENTIFIER_WORDS = SERIAL_WORDS.split(',') + ['会员号', '会员编号', '订单号', '房间号', '学号', '工号', '卡号', '证号',
+                                              '证件号', '票号', '座位号', '账号', '帐号', '流水号', '工单号', '端口', '端口号', 'ＩＤ',
+                                              'ＰＩＤ', '标识', '标识符', '进程号']
+STANDARD_NAMES = words('ＲＦＣ', 'ＩＳＯ', 'ＧＢ', 'ＧＢ／Ｔ', 'ＩＥＥＥ', 'ＩＥＣ', 'ＰＯＳＩＸ', 'ＥＣＭＡ', 'ＡＮＳＩ', 'ＪＩＳ', 'ＩＴＵ')
+IDENTIFIER_DIGITS = '^[０-９][０-９][０-９]+$'
+IDENTIFIER_ENDINGS = words(*(w + tail for w in IDENTIFIER_WORDS for tail in ('', '是', '为')))
 
 # Measure words: what follows a number that is read as a quantity.
 MEASURE_PEOPLE = words('个', '位', '名', '人', '口', '户', '家', '员', '对', '双', '批', '群', '伙', '帮')
@@ -76,6 +94,11 @@ TIME_UNITS = words('小时', '个小时', '分钟', '秒', '秒钟', '天', '日
                    '年代', '刻钟', '晚', '夜', '宿')
 LIANG_TIME = words('小时', '个小时', '分钟', '秒钟', '天', '周', '星期', '个月', '季度', '世纪', '刻钟', '晚',
                    '夜', '年多', '年来', '年前', '年后', '年内', '年间', '年半')
+# What quantifies a number right after it, and words that merely begin like a measure word.
+QUANTIFIERS = words(MEASURE_PEOPLE, MEASURE_ANIMALS, MEASURE_OBJECTS, MEASURE_CONTAINERS.replace(',打', ''),
+                    MEASURE_UNITS_CN, MEASURE_MONEY, MEASURE_RATIO, TIME_UNITS.replace(',年代', '').replace(',日', ''),
+                    '度')
+NOT_QUANTIFIERS = words('人工', '分机', '成为', '分别', '部门', '首页', '页面', '门户', '门诊', '台湾', '行长', '度假')
 ORDINAL_AFTER = words('楼', '层', '号线', '路', '号', '号楼', '床', '排', '座', '栋', '单元', '班', '年级', '区')
 
 # Makers and model series, and what follows them.
@@ -240,6 +263,9 @@ NUMBER = [
     # Dialled and written numbers: digit by digit.
     '%s : telegram' % mw(-2, -1, DIAL_VERBS),
     '%s : telegram' % mw(-3, -1, PHONE_WORDS),
+    # A service number, a telephone-shaped string or a named number that is directly quantified (10000名,
+    # 10010吨, 99元) is a count: the lists below apply only where nothing quantifies the string.
+    '%s & %s & !%s : algorism' % (rx(0, 0, LISTED_SHAPES), bw(1, QUANTIFIERS), bw(1, NOT_QUANTIFIERS)),
     '%s : telegram' % rx(0, 0, '^(' + EMERGENCY + ')$'),
     '%s : telegram' % rx(0, 0, '^(' + CARRIERS + ')$'),
     '%s : telegram' % rx(0, 0, '^(' + BANKS + ')$'),
@@ -253,11 +279,19 @@ NUMBER = [
     '%s & %s : telegram' % (rx(0, 0, '^０[０-９]+$'), wl(0, 4)),
     '%s & %s : telegram' % (rx(0, 0, '^０[０-９]+$'), bw(1, '－,—')),
     '%s : telegram' % mw(-3, -1, CODE_WORDS),
+    # A digit string of three digits or more named by an identifier word right before it (编号1001,
+    # 会员号是20231001): its digits, never a date or an amount.
+    '%s & %s : telegram' % (ew(-1, IDENTIFIER_ENDINGS), rx(0, 0, IDENTIFIER_DIGITS)),
+    '%s & %s & %s : telegram' % (ew(-1, '：,∶'), ew(-2, IDENTIFIER_ENDINGS), rx(0, 0, IDENTIFIER_DIGITS)),
+    '%s & %s & %s : telegram' % (mc(-1, -1, ' 　'), ew(-2, IDENTIFIER_ENDINGS), rx(0, 0, IDENTIFIER_DIGITS)),
+    # The number of a standard (ISO 8601, RFC 7693, IEEE 802): its digits.
+    '%s & %s : telegramAsYi' % (ew(-1, STANDARD_NAMES), rx(0, 0, IDENTIFIER_DIGITS)),
+    '%s & %s & %s : telegramAsYi' % (mc(-1, -1, ' 　'), ew(-2, STANDARD_NAMES), rx(0, 0, IDENTIFIER_DIGITS)),
     '%s : telegram' % bw(1, SHOP_WORDS),
     '%s : telegram' % mw(-2, -1, '快递,包裹,驿站,柜,货架,储物柜'),
     '%s & %s : telegram' % (ew(-1, '第'), bw(1, '号窗口,号柜,号口')),
     # Special numbers and names with numbers.
-    '%s : specialnumber' % rx(0, 0, '^(３６０|１２３０６|９１１|９９|５８)$'),
+    '%s : specialnumber' % rx(0, 0, '^(' + SPECIAL_NUMBERS + ')$'),
     '%s : readOne' % (wl(0, 1) + ' & ' + bw(1, '号线,路,号楼,栋')),
     # Issues and playback: read digit by digit when long.
     '%s : digitrun' % (ew(-1, '第') + ' & ' + bw(1, ISSUE_WORDS)),
@@ -282,6 +316,7 @@ NUMBER = [
     '%s & %s : year' % (rx(0, 0, '^[１２][０-９][０-９][０-９]$'), ew(-1, '～,－,—,至,到')),
     '%s & %s : algorism' % (rx(0, 0, '^[０-９]+$'), bw(1, '年多,多年,年来,年间,年前,年后,年内,年半')),
     '%s & %s : year' % (rx(0, 0, '^[０-９][０-９]?[０-９]?$'), bw(1, '年')),
+    '%s & %s : year' % (rx(0, 0, '^[１２][０-９][０-９][０-９]$'), ew(-1, YEAR_BEFORE)),
     # Months, days, hours and house numbers: 2 as 二.
     '%s : algorismAsEr' % bw(1, '月,月份,日,号,时,点,点钟,时许,分,秒'),
     '%s : algorismAsEr' % bw(1, '楼,层,号楼,号院,单元,室,号线,路公交,路车,车厢'),
@@ -355,11 +390,19 @@ NUMBER = [
     '%s & %s : algorism' % (mw(-1, -1, '，,、,和,与,及,或'), rx(-2, -2, '^[０-９]+$')),
     '%s : algorism' % (ew(-1, '，,、,和,与,及,或') + ' & ' + bw(1, MEASURE_PEOPLE)),
     '%s : algorism' % (bw(1, '，,、') + ' & ' + bw(2, '０,１,２,３,４,５,６,７,８,９')),
+]
+# What the number's shape alone suggests, where no word around it decides.
+NUMBER_BY_SHAPE = [
     '%s : telegram' % rx(0, 0, '^[０-９][０-９][０-９][０-９][０-９][０-９][０-９]+$'),
     '%s : algorism' % (wl(0, 2) + ' & ' + rx(0, 0, '^[１-９]')),
     '%s : algorism' % (wl(0, 3) + ' & ' + rx(0, 0, '^[１-９]')),
     'true : train',
 ]
+# The Mandarin voice types a plain digit string "numberX" and leaves the reading of one that no word
+# decides to its number classifier; of the shapes, a leading zero, a single digit, a round number and
+# seven digits or more still decide (the corpus the classifier learns from holds no telephone numbers).
+NUMBER_X = NUMBER + NUMBER_BY_SHAPE[:1] + ['true : none']
+NUMBER += NUMBER_BY_SHAPE
 
 TIME = [
     'MatchRegexp(0,0,"^([０-９])+：([０-９])+([　])*$") & WordBeginWith(1,"＋,－,±,＝,＞,＜,）") : expression',
@@ -646,6 +689,10 @@ FORMATS += [
     ('train', '({ENG_LETTER}*[０-９]+)(／{ENG_LETTER}*[０-９]+)+', ['true : {0,readOneByOne,100}']),
     ('train', '({ENG_LETTER}+)', ['true : {1,readOneByOne,0}']),
     ('train', '.*', ['true : {0,readOneByOne,1}']),
+    # The sign before the share: 负百分之三点五, not 百分之负三点五.
+    ('percentage', '－{SIGN_OPTIONAL_SPACE}({ALGORISM_NO_MINUS}){SIGN_PERCENTAGE}', [
+        'WordEndWith(0, "％") : 负百分之{1,readAlgorism,1}',
+        'WordEndWith(0, "‰")  : 负千分之{1,readAlgorism,1}']),
     ('percentage', '({ALGORISM}){SIGN_PERCENTAGE}', [
         'WordEndWith(0, "％") : 百分之{1,readAlgorism,1}',
         'WordEndWith(0, "‰")  : 千分之{1,readAlgorism,1}']),
@@ -890,11 +937,36 @@ FORMAT_ORDER = ['digitrun', 'linespecial', 'chuyi', 'onebyoneOnebyone', 'onebyon
 SECTIONS = {'digitrun': 2, 'onebyoneAlgorismAsEr': 2, 'algorismAlgorism': 3, 'navmodel': 14,
             'algorismAlgorismAsEr': 2, 'readout': 4, 'expression': 8, 'specialnumber': 2, 'timespecial': 2,
             'model': 21, 'telegram': 3, 'telegramAsYi': 2, 'year': 4, 'algorismAsEr': 4, 'algorism': 3, 'money': 4,
-            'moneytwo': 3, 'train': 7, 'percentage': 2, 'proportion': 5, 'duration': 10, 'time': 5, 'ymd': 3,
+            'moneytwo': 3, 'train': 7, 'percentage': 3, 'proportion': 5, 'duration': 10, 'time': 5, 'ymd': 3,
             'moneyRange': 3, 'measurezhao': 2, 'measure': 27, 'measurede': 2}
-INTERPRET_COUNTS = {'numbertwo': 29, 'punctuation': 1, 'number': 106, 'time': 11, 'dateyma': 5, 'dateymb': 6,
+INTERPRET_COUNTS = {'numbertwo': 29, 'punctuation': 1, 'number': 113, 'time': 11, 'dateyma': 5, 'dateymb': 6,
                     'dateymc': 6, 'fraction': 15, 'measure': 9, 'symbol': 25, 'puncoriginal': 5, 'alnum': 1,
                     'measuretwo': 2}
+
+
+# The Mandarin voice's own texts (packed into its front model by tools/voices): the built-in texts with
+# plain digit strings typed "numberX", their interpret section ending in "none" (the classifier's
+# turn), and a format "none" that reads a piece the classifier left open as the built-in rules would.
+VOICE_DIR = os.path.join(HERE, '..', '..', 'voices', 'data')
+VOICE_RULES = os.path.join(VOICE_DIR, 'mandarin_normalization_rules.txt')
+VOICE_SYMBOLS = os.path.join(VOICE_DIR, 'mandarin_symbol_rules.txt')
+SYMBOLS = os.path.join(HERE, '..', '..', '..', 'src', 'front', 'tn', 'builtin_symbol_rules.txt')
+VOICE_FORMATS = [
+    ('none', '([１-９][０-９]?[０-９]?)', ['true : {1,readAlgorism,0}']),
+    ('none', '([０-９][０-９][０-９][０-９])', ['true : {1,readOneByOne,0}']),
+    ('none', '([０-９]+)', ['true : {1,readOneByOne,1}']),
+    ('none', '.*', ['true : {0,readOneByOne,0}']),
+]
+
+
+def voice_symbols(builtin):
+    """The built-in symbol text with plain digit strings typed "numberX"."""
+    head = 'REGEXP_ALLSYMBOL\t'
+    line = 'NUMBER_STRICT\t"number"\t""\n'
+    if builtin.count(head) != 1 or builtin.count(line) != 1:
+        raise SystemExit('builtin_symbol_rules.txt: no single REGEXP_ALLSYMBOL or NUMBER_STRICT line')
+    text = builtin.replace(head, 'DIGITS_STRICT\t"^[０-９]+$"\n' + head)
+    return text.replace(line, 'DIGITS_STRICT\t"numberX"\t""\n' + line)
 
 
 def check_counts():
@@ -925,12 +997,14 @@ def check_counts():
     if len(READ_ONE_RULES) != 155:
         problems.append('readOne rules: %d' % len(READ_ONE_RULES))
     total = sum(len(f[2]) for f in FORMATS)
-    if total != 504:
+    if total != 506:
         problems.append('format rules: %d' % total)
     return problems
 
 
-def render():
+def render(voice=False):
+    interprets = INTERPRETS + [('numberX', NUMBER_X)] if voice else INTERPRETS
+    formats = FORMATS + VOICE_FORMATS if voice else FORMATS
     out = ['', '//' + '=' * 98,
            '// Built-in normalisation rules for Mandarin: how digits, letters and signs are read aloud.',
            '// Written by tools/gen/tn/gen_normalization_rules.py; edit the generator, not this file.',
@@ -941,14 +1015,14 @@ def render():
     for name, pattern in DEFINITIONS:
         out.append('%s\t"%s"' % (name, pattern))
     out += ['', '//' + '-' * 98, '// Interpret-as rules for determing the format', '//' + '-' * 98]
-    for t, rules in INTERPRETS:
+    for t, rules in interprets:
         out.append('')
         out.append('begin interpret %s' % t)
         out += ['\t' + r for r in rules]
         out.append('end')
     out += ['', '//' + '-' * 98, '// Format rules for normalization for symbols/numbers from',
             '// written-form to pronunciation-form (to get Chinese characters)', '//' + '-' * 98]
-    for name, pattern, rules in FORMATS:
+    for name, pattern, rules in formats:
         out.append('')
         out.append('begin format %s "%s"' % (name, pattern))
         out += ['\t' + r for r in rules]
@@ -960,17 +1034,25 @@ def main():
     problems = check_counts()
     for p in problems:
         print(p, file=sys.stderr)
-    text = render()
+    with open(SYMBOLS, encoding='utf-8') as f:
+        symbols = f.read()
+    outputs = [(OUT, render()), (VOICE_RULES, render(voice=True)), (VOICE_SYMBOLS, voice_symbols(symbols))]
     if '--check' in sys.argv:
-        with open(OUT, encoding='utf-8') as f:
-            if f.read() != text:
-                print('the committed rule text differs from the generator output', file=sys.stderr)
+        for path, text in outputs:
+            try:
+                with open(path, encoding='utf-8') as f:
+                    same = f.read() == text
+            except OSError:
+                same = False
+            if not same:
+                print('the committed %s differs from the generator output' % os.path.basename(path), file=sys.stderr)
                 return 1
         return 1 if problems else 0
     if problems and '--force' not in sys.argv:
         return 1
-    with open(OUT, 'w', encoding='utf-8') as f:
-        f.write(text)
+    for path, text in outputs:
+        with open(path, 'w', encoding='utf-8') as f:
+            f.write(text)
     return 0
 
 

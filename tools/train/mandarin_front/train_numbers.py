@@ -4,23 +4,30 @@
 Classes (what the normaliser does with each): N, read as a quantity (algorism); C, digit by digit with
 1 as yi (telegramAsYi); T, digit by digit with 1 as yao (telegram).
 
+The classifier decides exactly the digit strings that the Mandarin voice's rule texts
+(tools/voices/data/mandarin_symbol_rules.txt and mandarin_normalization_rules.txt) leave open: those
+typed "numberX" whose format the interpret rules leave "none" (no word on either side decides them).
+It is trained on those pieces only.
+
 Labels come from unambiguous cues beside the number in the corpus sentences: 年 after a four-digit
 number from 1000 to 2999 (a year: C); a telephone word before it (电话, 热线, 拨打, 手机, 传真, 号码, 客服)
 or a room word after it (房间, 号房, 室) (T); 第 before it, or a measure word, a unit or a per-cent sign
 after it (N). Each labelled number gives two examples: the sentence as it is, and the sentence with
 the cue removed, so that the classifier also learns the reading from the rest of the context and the
-number's shape, where no cue stands. The predicates are the engine's own: the sentences go through
-ttsengine-numfeatures (tools/numfeatures), which cuts them with the built-in symbol rules and builds
-the window and plain-number features of the normaliser.
+number's shape, where no cue stands; of these, the ones the voice's rules leave open are kept. The
+predicates are the engine's own: the sentences go through ttsengine-numfeatures (tools/numfeatures),
+which cuts them with the voice's rule texts and builds the window and plain-number features of the
+normaliser.
 
 Model: multinomial logistic regression (maximum entropy) with an L2 penalty, each class weighing as much
 as the others in the loss, full-batch Adam (numpy);
 predicates seen fewer than --min-count times are left out, weights below --min-weight are not written.
 
-Figures (printed and written into the output's header): accuracy on the held-out corpus sentences'
-labelled numbers, with the cue kept and with it removed, beside the most frequent class.
+Figures (printed and written into the output's header): the share of the corpus digit strings the
+classifier decides; its accuracy on the held-out corpus sentences' labelled numbers that the rules
+leave open, beside the most frequent class.
 
-  train_numbers.py [--numfeatures PROGRAM] [--out FILE] [--iterations N] [--smoke]
+  train_numbers.py [--numfeatures PROGRAM] [--symbols FILE --rules FILE] [--out FILE] [--iterations N] [--smoke]
 
 Output (default tools/voices/data/mandarin_numbers.txt.zst, zstd): "#" comment lines, then
   classes <TAB> number1 <TAB> N <TAB> C <TAB> T
@@ -36,7 +43,9 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import zh_data  # noqa: E402
 
 CORPUS = os.path.join(zh_data.ROOT, "tools", "gen", "zh_corpus", "data")
-OUT = os.path.join(zh_data.ROOT, "tools", "voices", "data", "mandarin_numbers.txt.zst")
+VOICE_DATA = os.path.join(zh_data.ROOT, "tools", "voices", "data")
+OUT = os.path.join(VOICE_DATA, "mandarin_numbers.txt.zst")
+OPEN = "none"  # the format of a piece the rules leave to the classifier
 NAME = "number1"
 CLASSES = ["N", "C", "T"]
 
@@ -78,10 +87,10 @@ def cue(line, start, end):
     return None
 
 
-def run_features(program, lines):
+def run_features(tool, lines):
     """{(line index, offset): (text, rules' format, predicates)} of every digit string of the lines."""
     data = "".join(l.replace("\n", " ") + "\n" for l in lines).encode("utf-8")
-    r = subprocess.run([program], input=data, stdout=subprocess.PIPE, check=True)
+    r = subprocess.run(tool, input=data, stdout=subprocess.PIPE, check=True)
     out = {}
     for row in r.stdout.decode("utf-8").splitlines():
         f = row.split("\t")
@@ -89,20 +98,26 @@ def run_features(program, lines):
     return out
 
 
-def examples(program, lines):
-    """[(predicates, class, cue kept)] of the labelled numbers of lines, each with and without its cue."""
-    found = run_features(program, lines)
+def examples(tool, lines, counts=None):
+    """[(predicates, class, cue kept)] of the labelled numbers of lines, each with and without its cue,
+    that the rules leave open. `counts`, when given, gains the number of digit strings ("all") and of
+    those left open ("open") as the lines stand."""
+    found = run_features(tool, lines)
+    if counts is not None:
+        counts["all"] += len(found)
+        counts["open"] += sum(1 for _t, fmt, _p in found.values() if fmt == OPEN)
     cut_lines, wanted = [], []
-    for (li, off), (text, _fmt, preds) in sorted(found.items()):
+    for (li, off), (text, fmt, preds) in sorted(found.items()):
         c = cue(lines[li], off, off + len(text))
         if c is None:
             continue
         label, a, b = c
-        wanted.append((preds, label, True))
+        if fmt == OPEN:
+            wanted.append((preds, label, True))
         cut = lines[li][:a] + lines[li][b:]
         cut_lines.append(cut)
         wanted.append((len(cut_lines) - 1, off - (b - a) if a < off else off, label))
-    cut_found = run_features(program, cut_lines) if cut_lines else {}
+    cut_found = run_features(tool, cut_lines) if cut_lines else {}
     out = []
     for w in wanted:
         if w[2] is True:
@@ -110,7 +125,7 @@ def examples(program, lines):
         else:
             li, off, label = w
             hit = cut_found.get((li, off))
-            if hit is not None:
+            if hit is not None and hit[1] == OPEN:
                 out.append((hit[2], label, False))
     return out
 
@@ -124,10 +139,12 @@ def read_corpus(part, limit):
 def train(args, log=print):
     import numpy as np
     rng = np.random.default_rng(1)
-    train_ex = examples(args.numfeatures, read_corpus("train", args.limit))
-    held_ex = examples(args.numfeatures, read_corpus("heldout", args.heldout_limit))
-    counts = collections.Counter(p for preds, _, _ in train_ex for p in set(preds))
-    names = sorted(p for p, n in counts.items() if n >= args.min_count)
+    tool = [args.numfeatures, "--symbols", args.symbols, "--rules", args.rules]
+    counts = collections.Counter()
+    train_ex = examples(tool, read_corpus("train", args.limit), counts)
+    held_ex = examples(tool, read_corpus("heldout", args.heldout_limit), counts)
+    seen = collections.Counter(p for preds, _, _ in train_ex for p in set(preds))
+    names = sorted(p for p, n in seen.items() if n >= args.min_count)
     index = {p: i for i, p in enumerate(names)}
     log("examples: %d train, %d held out; predicates: %d" % (len(train_ex), len(held_ex), len(names)))
 
@@ -168,17 +185,21 @@ def train(args, log=print):
     majority = collections.Counter(l for _, l, _ in train_ex).most_common(1)[0][0] if train_ex else "N"
     kept = [e for e in held_ex if e[2]]
     cut = [e for e in held_ex if not e[2]]
-    base = sum(l == majority for _, l, _ in cut) / len(cut) if cut else 0.0
-    classes = collections.Counter(l for _, l, _ in kept)
+    base = sum(l == majority for _, l, _ in held_ex) / len(held_ex) if held_ex else 0.0
+    classes = collections.Counter(l for _, l, _ in held_ex)
     figures = [
-        "held-out numbers with a cue: %d (%s)" % (len(kept), ", ".join("%s %d" % (c, classes[c]) for c in CLASSES)),
-        "accuracy with the cue kept %.4f, with the cue removed %.4f (most frequent class %s: %.4f)"
-        % (accuracy(kept), accuracy(cut), majority, base),
+        "corpus digit strings the classifier decides: %d of %d (%.4f)"
+        % (counts["open"], counts["all"], counts["open"] / max(counts["all"], 1)),
+        "held-out labelled numbers left open: %d (%s; %d as written, %d with the cue removed)"
+        % (len(held_ex), ", ".join("%s %d" % (c, classes[c]) for c in CLASSES), len(kept), len(cut)),
+        "agreement with the labels %.4f (as written %.4f, cue removed %.4f; most frequent class %s: %.4f)"
+        % (accuracy(held_ex), accuracy(kept), accuracy(cut), majority, base),
         "training examples: %d, predicates: %d, %d iterations" % (len(train_ex), len(names), args.iterations),
     ]
     for f in figures:
         log(f)
-    shown = [a for i, a in enumerate(sys.argv[1:]) if a != "--numfeatures" and sys.argv[i] != "--numfeatures"]
+    paths = ("--numfeatures", "--symbols", "--rules")
+    shown = [a for i, a in enumerate(sys.argv[1:]) if a not in paths and sys.argv[i] not in paths]
     lines = zh_data.made_by("train_numbers.py", shown, "tools/gen/zh_corpus/data (numbers labelled by the cues beside them)",
                             figures)
     lines.append("classes\t%s\t%s" % (NAME, "\t".join(CLASSES)))
@@ -188,13 +209,15 @@ def train(args, log=print):
                 lines.append("weight\t%s\t%s\t%s\t%.6g" % (NAME, p, c, W[i, k]))
     zh_data.write_zstd(args.out, lines)
     log("wrote " + args.out)
-    return accuracy(kept), accuracy(cut)
+    return accuracy(held_ex)
 
 
 def main():
     ap = argparse.ArgumentParser()
     ap.add_argument("--numfeatures", default=os.environ.get(
         "TTS_NUMFEATURES", os.path.join(zh_data.ROOT, "build", "tools", "numfeatures", "ttsengine-numfeatures")))
+    ap.add_argument("--symbols", default=os.path.join(VOICE_DATA, "mandarin_symbol_rules.txt"))
+    ap.add_argument("--rules", default=os.path.join(VOICE_DATA, "mandarin_normalization_rules.txt"))
     ap.add_argument("--out", default=OUT)
     ap.add_argument("--iterations", type=int, default=400)
     zh_data.add_corpus_limits(ap)
