@@ -28,6 +28,9 @@ bool grouped_digits(std::string_view s) {
   return true;
 }
 
+// A mark that ends a morpheme with a pause: it gives its last token a ",".
+bool is_pause_mark(char c) { return c == ',' || c == '.' || c == '?' || c == '!' || c == ';'; }
+
 std::string_view without_word_end(std::string_view s) {
   if (!s.empty() && s.back() == ' ') s.remove_suffix(1);
   return s;
@@ -140,10 +143,15 @@ void convert_korean_numbers(const std::vector<std::string>& surfaces, const std:
       split_utf8_syllables(work, t, tokens, token_tags);
       number_before = !work.empty();
     } else if (after_number && !w.empty() && w[0] == '%') {
-      // The analyser keeps the marks after the sign in its morpheme ("%," "%)"); the word-end check
-      // below treats them as it does for any morpheme.
-      work = KORNUM_PERCENT;
-      split_utf8_syllables(work, kPercentTag, tokens, token_tags);
+      split_utf8_syllables(KORNUM_PERCENT, kPercentTag, tokens, token_tags);
+      // The analyser keeps the marks after the sign in its morpheme ("%," "%)"); they count before
+      // its word-end blank, so "15%, 20%" keeps its comma.
+      const std::string_view marks = without_word_end(std::string_view(w).substr(1));
+      if (!marks.empty() && is_pause_mark(marks.back()))
+        tokens.back() += ",";
+      else if (w.back() == ' ')
+        tokens.back() += " ";
+      continue;
     } else if (t == "SL") {
       tokens.push_back(w);
       token_tags.push_back(t);
@@ -165,7 +173,7 @@ void convert_korean_numbers(const std::vector<std::string>& surfaces, const std:
     const char last = w.back();
     if (last == ' ')
       tokens.back() += " ";
-    else if (last == ',' || last == '.' || last == '?' || last == '!' || last == ';')
+    else if (is_pause_mark(last))
       tokens.back() += ",";
   }
 }

@@ -41,7 +41,8 @@ void split_utf8_syllables(std::string_view text, const std::string& tag, std::ve
 // Turns the morphemes (surfaces, a word-end blank on the last morpheme of a written word, and their
 // tags) into tokens and token tags, appended: numbers read out (one written with group commas or a
 // decimal point over several morphemes read as one, see written_number), a morpheme beginning with
-// "%" right after a number read 퍼센트 (tag NNG), Hangul cut into syllables, Latin words whole, separators, sentence ends and
+// "%" right after a number read 퍼센트 (tag NNG; a pause mark kept in that morpheme, as in "%,", gives
+// 트 a "," before its word-end blank would), Hangul cut into syllables, Latin words whole, separators, sentence ends and
 // other symbols attached to the token before as "," "." "?", and word ends marked on the last token
 // (from the second token on). Morphemes are walked by `surfaces`; a missing tag counts as empty.
 void convert_korean_numbers(const std::vector<std::string>& surfaces, const std::vector<std::string>& tags,
