@@ -168,7 +168,7 @@ void convert_korean_numbers(const std::vector<std::string>& surfaces, const std:
       if (work.empty()) continue;
       split_utf8_syllables(work, t, tokens, token_tags);
     }
-    // Word-end check after a number, a percent sign or a Hangul morpheme that gave a reading.
+    // Word-end check after a number or Hangul morpheme that gave a reading.
     if (work.empty() || w.empty() || tokens.size() < 2) continue;
     const char last = w.back();
     if (last == ' ')
