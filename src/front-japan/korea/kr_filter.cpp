@@ -13,7 +13,10 @@ void filter_korean(std::string text, std::string& out) {
             ++pos;
             continue;
         }
-        if (cp < 0x80 || (cp >= 0xAC00 && cp <= 0xD7FF)) out.append(text, pos, static_cast<std::size_t>(len));
+        if (cp < 0x80 || (cp >= 0xAC00 && cp <= 0xD7FF))
+            out.append(text, pos, static_cast<std::size_t>(len));
+        else if (cp >= 0xFF01 && cp <= 0xFF5E)
+            out += static_cast<char>(cp - 0xFEE0);
         pos += static_cast<std::size_t>(len);
     }
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "front-japan/korea/kr_written_number.h"
 #include "front-japan/korea/kroman.h"
 
 namespace Krfront {
@@ -25,6 +26,14 @@ bool grouped_digits(std::string_view s) {
     at += 4;
   }
   return true;
+}
+
+// A mark that ends a morpheme with a pause: it gives its last token a ",".
+bool is_pause_mark(char c) { return c == ',' || c == '.' || c == '?' || c == '!' || c == ';'; }
+
+std::string_view without_word_end(std::string_view s) {
+  if (!s.empty() && s.back() == ' ') s.remove_suffix(1);
+  return s;
 }
 
 std::string without_commas(std::string_view s) {
@@ -118,16 +127,31 @@ void split_utf8_syllables(std::string_view text, const std::string& tag, std::ve
 void convert_korean_numbers(const std::vector<std::string>& surfaces, const std::vector<std::string>& tags,
                             std::vector<std::string>& tokens, std::vector<std::string>& token_tags) {
   static const std::string kNoTag;
-  std::string work;
+  static const std::string kPercentTag = "NNG";  // the tag of 퍼센트 written out
+  std::string work, joined;
+  bool number_before = false;
   for (std::size_t i = 0; i < surfaces.size(); ++i) {
-    const std::string& w = surfaces[i];
     const std::string& t = i < tags.size() ? tags[i] : kNoTag;
+    const std::size_t parts = t == "SN" ? written_number(surfaces, tags, i, joined) : 1;
+    const std::string& w = parts > 1 ? joined : surfaces[i];
+    i += parts - 1;
+    const bool after_number = number_before;
+    number_before = false;
     work.clear();
     if (t == "SN") {
-      std::string_view digits = w;
-      if (!digits.empty() && digits.back() == ' ') digits.remove_suffix(1);
-      read_number(digits, work);
+      read_number(without_word_end(w), work);
       split_utf8_syllables(work, t, tokens, token_tags);
+      number_before = !work.empty();
+    } else if (after_number && !w.empty() && w[0] == '%') {
+      split_utf8_syllables(KORNUM_PERCENT, kPercentTag, tokens, token_tags);
+      // The analyser keeps the marks after the sign in its morpheme ("%," "%)"); they count before
+      // its word-end blank, so "15%, 20%" keeps its comma.
+      const std::string_view marks = without_word_end(std::string_view(w).substr(1));
+      if (!marks.empty() && is_pause_mark(marks.back()))
+        tokens.back() += ",";
+      else if (w.back() == ' ')
+        tokens.back() += " ";
+      continue;
     } else if (t == "SL") {
       tokens.push_back(w);
       token_tags.push_back(t);
@@ -149,7 +173,7 @@ void convert_korean_numbers(const std::vector<std::string>& surfaces, const std:
     const char last = w.back();
     if (last == ' ')
       tokens.back() += " ";
-    else if (last == ',' || last == '.' || last == '?' || last == '!' || last == ';')
+    else if (is_pause_mark(last))
       tokens.back() += ",";
   }
 }

@@ -14,6 +14,7 @@ namespace Krfront {
 inline constexpr std::array<std::string_view, 15> KORNUM = {
     "공", "일", "이", "삼", "사", "오", "육", "칠", "팔", "구", "십", "백", "천", "만", "억"};
 inline constexpr std::string_view KORNUM_POINT = "점";
+inline constexpr std::string_view KORNUM_PERCENT = "퍼센트";
 
 // Appends the reading of a digit string. Nothing for an empty text or one holding any non-digit.
 // Digit by digit for a leading 0, a single digit or 14 digits and more; otherwise with place units
@@ -38,10 +39,12 @@ void split_utf8_syllables(std::string_view text, const std::string& tag, std::ve
                           std::vector<std::string>& tags);
 
 // Turns the morphemes (surfaces, a word-end blank on the last morpheme of a written word, and their
-// tags) into tokens and token tags, appended: numbers read out, Hangul cut into syllables, Latin words
-// whole, separators, sentence ends and symbols attached to the token before as "," "." "?", and word
-// ends marked on the last token (from the second token on). Morphemes are walked by `surfaces`; a
-// missing tag counts as empty.
+// tags) into tokens and token tags, appended: numbers read out (one written with group commas or a
+// decimal point over several morphemes read as one, see written_number), a morpheme beginning with
+// "%" right after a number read 퍼센트 (tag NNG; a pause mark kept in that morpheme, as in "%,", gives
+// 트 a "," before its word-end blank would), Hangul cut into syllables, Latin words whole, separators, sentence ends and
+// other symbols attached to the token before as "," "." "?", and word ends marked on the last token
+// (from the second token on). Morphemes are walked by `surfaces`; a missing tag counts as empty.
 void convert_korean_numbers(const std::vector<std::string>& surfaces, const std::vector<std::string>& tags,
                             std::vector<std::string>& tokens, std::vector<std::string>& token_tags);
 

@@ -1,6 +1,7 @@
-// The Korean front end end to end on the compiled Korean dictionary: the Korean sentence corpus and
-// sentences with numbers, punctuation and English. Every label's phone must be one the Korean question
-// set asks about and one the FastSpeech builder knows.
+// The Korean front end end to end on the compiled Korean dictionary: the Korean sentence corpus,
+// sentences with numbers, punctuation and English, and numbers written with commas, points and
+// percent signs. Every label's phone must be one the Korean question set asks about and one the
+// FastSpeech builder knows.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -113,6 +114,68 @@ TEST_F(KoreanCorpus, NumbersPunctuationAndEnglish) {
     EXPECT_NE(phones.find("s a MX g ae ua"), std::string::npos) << phones;  // 삼 개 와
     EXPECT_NE(phones.find("eng_"), std::string::npos) << phones;
     EXPECT_EQ(labels.back().substr(0, 5), "-sil+");
+}
+
+// Grouped digits, decimals and percent signs as people write them, in every place of a sentence and
+// in either width; lists and sentence ends stay as they were. Tokens are shown joined.
+TEST_F(KoreanCorpus, WrittenNumbersAndPercent) {
+    const struct {
+        const char* text;
+        const char* tokens;
+    } cases[] = {
+        {"가격은 12,345원입니다", "가격은 만이천삼백사십오원입니다"},
+        {"1,000,000원", "백만원"},
+        {"3.14", "삼점일사"},
+        {"할인율은 15%입니다", "할인율은 십오퍼센트입니다"},
+        {"12,345원이 들었다.", "만이천삼백사십오원이 들었다."},
+        {"합계는 12,345", "합계는 만이천삼백사십오"},
+        {"합계는 12,345.", "합계는 만이천삼백사십오."},
+        {"값은 12,345원, 6,789원", "값은 만이천삼백사십오원,육천칠백팔십구원"},
+        {"값은 3.14이다.", "값은 삼점일사이다."},
+        {"35,019.37 통화", "삼만오천십구점삼칠 통화"},
+        {"0.5", "공점오"},
+        {"번호 1,2,3", "번호 일,이,삼"},
+        {"1, 2, 3", "일,이,삼"},
+        {"숫자 8,10,15,200", "숫자 팔,십,십오,이백"},
+        {"1.2.4 절", "일.이.사 절"},
+        {"끝났다. 3시", "끝났다.삼시"},
+        {"100%", "백퍼센트"},
+        {"15%, 20%", "십오퍼센트,이십퍼센트"},
+        {"(15%)", "십오퍼센트"},
+        {"3.5%입니다!", "삼점오퍼센트입니다."},
+        {"N%", "N?"},
+        {"１５％", "십오퍼센트"},
+        {"１２，３４５원", "만이천삼백사십오원"},
+        {"３．１４", "삼점일사"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> labels;
+        Krfront::KoreanStages stages;
+        Krfront::korean_parse_on(c.text, images_, labels, &stages);
+        std::string tokens;
+        for (const std::string& t : stages.tokens) tokens += t;
+        EXPECT_EQ(tokens, c.tokens) << c.text;
+        check(c.text);
+    }
+
+    // A sign reads as the word written out; a full-width form as its ASCII form; grouped digits as the
+    // digits without their commas.
+    const struct {
+        const char* text;
+        const char* same_as;
+    } pairs[] = {
+        {"할인율은 15%입니다", "할인율은 15퍼센트입니다"},
+        {"１５％", "15%"},
+        {"１２，３４５원", "12,345원"},
+        {"가격은 12,345원입니다", "가격은 12345원입니다"},
+        {"1,000,000원", "1000000원"},
+    };
+    for (const auto& p : pairs) {
+        std::vector<std::string> labels, expected;
+        Krfront::korean_parse_on(p.text, images_, labels);
+        Krfront::korean_parse_on(p.same_as, images_, expected);
+        EXPECT_EQ(labels, expected) << p.text;
+    }
 }
 
 }  // namespace

@@ -60,14 +60,17 @@ void run(const std::string& text, const std::string& analysis, Outcome& r,
     Krfront::korean_parse_with(text, steps, r.labels, &r.stages);
 }
 
-TEST(KoreanFilter, KeepsAsciiAndHangulOnly) {
+TEST(KoreanFilter, KeepsAsciiAndHangulAndFoldsFullWidthAscii) {
     const struct {
         std::string in, out;
     } cases[] = {
         {"", ""},
         {"漢字", ""},                                     // Han
         {"caf\xC3\xA9", "caf"},                            // Latin-1 letter
-        {"\xEF\xBC\xA1\xEF\xBC\x91", ""},                  // full-width A and 1
+        {"\xEF\xBC\xA1\xEF\xBC\x91", "A1"},                // full-width A and 1
+        {"１２，３４５．６７％", "12,345.67%"},             // full-width digits and signs
+        {"\xEF\xBC\x81\xEF\xBD\x9E", "!~"},                // the first and last full-width forms
+        {"\xEF\xBC\x80\xEF\xBD\x9F\xE3\x80\x80\xEF\xBF\xA6", ""},  // U+FF00, U+FF5F, U+3000, U+FFE6
         {"a\tb\x01\n", "a\tb\x01\n"},                      // controls and blanks stay
         {"한국\xED\x9E\xA4", "한국\xED\x9E\xA4"},          // U+D7A4 passes the filter
         {"가\xEA\xB0", "가"},                              // cut short at the end
@@ -88,7 +91,7 @@ TEST(KoreanFilter, KeepsAsciiAndHangulOnly) {
 TEST(KoreanDriver, NothingLeftGivesTheSilenceLabelAlone) {
     // Voices were trained on this text, "a" as the previous phone included.
     EXPECT_STREQ(Krfront::kSilenceLabel, "-sil+a#sil+x$x+x&x+x!x+x|x+x;x+x=x+x@x+x^x+x_x+x-x#x$x#x&x#x!x#x|");
-    for (const std::string text : {"", "漢字", "\xC3\xA9\xC3\xA8", "\xEF\xBC\xA1"}) {
+    for (const std::string text : {"", "漢字", "\xC3\xA9\xC3\xA8", "\xEF\xBD\x9F"}) {
         Outcome r;
         r.labels = {"kept"};
         run(text, "가\tNNG\nEOS\n", r);

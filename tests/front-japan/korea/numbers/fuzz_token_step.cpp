@@ -1,6 +1,6 @@
 // Morphemes from arbitrary bytes ("surface TAB tag" lines) through the token step and the break
 // predictor on the hand-set weights, and the same lines read as English phone-info records: no crash,
-// one level per token, every token's bytes taken from the input or the number syllables.
+// one level per token, every token's bytes taken from the input, the number syllables or 퍼센트.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
