@@ -1,6 +1,8 @@
 // Context records from the driver's ta through the batch facade: Mandarin requests with SSML rate and
-// break settings give the frames of golden/facade_records.txt. TTS_UPDATE_GOLDEN=1 rewrites the file
-// after a deliberate change; review the difference before committing it.
+// break settings give the frames of golden/facade_records.txt (made when the facade took the records'
+// three texts apart, before it took ta's records), in one batch and group by group; lists that do not
+// match the labels are refused. TTS_UPDATE_GOLDEN=1 rewrites the file after a deliberate change; review
+// the difference before committing it.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -72,20 +74,10 @@ protected:
     std::vector<std::vector<front::Xlab>> records_;
 };
 
-std::vector<std::vector<inference::PhoneMarks>> marksOf(const std::vector<std::vector<front::Xlab>>& records) {
-    std::vector<std::vector<inference::PhoneMarks>> marks;
-    for (const auto& utterance : records) {
-        marks.emplace_back();
-        for (const front::Xlab& r : utterance) marks.back().push_back({r.ssml_rate, r.ssml_break_time, r.phone});
-    }
-    return marks;
-}
-
 TEST_F(FacadeRecords, RecordsOfTaGiveTheGoldenFrames) {
-    std::vector<std::vector<inference::PhoneMarks>> marks = marksOf(records_);
     std::vector<std::vector<float>> out, plain;
     testing::internal::CaptureStdout();
-    ASSERT_TRUE(facade_.inference(labels_, out, 1.0f, &marks));
+    ASSERT_TRUE(facade_.inference(labels_, out, 1.0f, &records_));
     ASSERT_TRUE(facade_.inference(labels_, plain, 1.0f, nullptr));
     testing::internal::GetCapturedStdout();
     ASSERT_EQ(out.size(), labels_.size());
@@ -93,6 +85,16 @@ TEST_F(FacadeRecords, RecordsOfTaGiveTheGoldenFrames) {
     // "medium" and a plain request do not.
     const bool changed[] = {true, false, true, true, false, false};
     for (size_t u = 0; u < out.size(); ++u) EXPECT_EQ(out[u] != plain[u], changed[u]) << kRequests[u];
+
+    // All utterances in one batch give the same frames as group by group.
+    const std::vector<char> acoustic = facade_fixture::container('c', 1286, 10.0f);
+    inference::Inference whole;
+    ASSERT_TRUE(whole.init(0, 8, 4096, acoustic.data(), static_cast<int>(acoustic.size())));
+    std::vector<std::vector<float>> once;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(whole.inference(labels_, once, 1.0f, &records_));
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(once, out);
 
     const std::string got = written(out);
     if (std::getenv("TTS_UPDATE_GOLDEN") != nullptr) {
@@ -104,6 +106,43 @@ TEST_F(FacadeRecords, RecordsOfTaGiveTheGoldenFrames) {
     std::stringstream want;
     want << in.rdbuf();
     EXPECT_EQ(got, want.str());
+}
+
+// A list per utterance, each with at most as many records as its utterance has labels; anything else
+// is refused with one line and changes nothing.
+TEST_F(FacadeRecords, ListsThatDoNotMatchTheLabelsAreRefused) {
+    struct Case {
+        const char* name;
+        std::vector<std::vector<front::Xlab>> records;
+        bool accepted;
+    };
+    std::vector<Case> cases;
+    cases.push_back({"one list too few", records_, false});
+    cases.back().records.pop_back();
+    cases.push_back({"one list too many", records_, false});
+    cases.back().records.push_back(records_.back());
+    cases.push_back({"no lists", {}, false});
+    cases.push_back({"a record more than labels", records_, false});
+    cases.back().records[2].push_back(front::Xlab("sil"));
+    cases.push_back({"fewer records than labels", records_, true});
+    cases.back().records[0].resize(3);
+    cases.push_back({"no records for an utterance", records_, true});
+    cases.back().records[3].clear();
+    for (Case& c : cases) {
+        std::vector<std::vector<float>> out = {{42.0f}};
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        const bool ok = facade_.inference(labels_, out, 1.0f, &c.records);
+        testing::internal::GetCapturedStdout();
+        const std::string log = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(ok, c.accepted) << c.name;
+        if (c.accepted) {
+            EXPECT_EQ(out.size(), labels_.size()) << c.name;
+            continue;
+        }
+        EXPECT_EQ(out, (std::vector<std::vector<float>>{{42.0f}})) << c.name;
+        EXPECT_NE(log.find("context records"), std::string::npos) << c.name << ": " << log;
+    }
 }
 
 }  // namespace
