@@ -65,12 +65,13 @@ struct StreamFree {
   void operator()(ZSTD_DStream* s) const { ZSTD_freeDStream(s); }
 };
 
-// One zstd frame decoded on demand into the caller's buffers.
+// The error of a frame that announces more than a container may hold.
 std::string too_large(unsigned long long bytes) {
   return "the container's zstd frame holds " + std::to_string(bytes) + " bytes, more than the " +
          std::to_string(kMaxContainerBytes) + " a container may hold";
 }
 
+// One zstd frame decoded on demand into the caller's buffers.
 class FrameDecoder {
  public:
   explicit FrameDecoder(Source& source) : source_(source) {}
