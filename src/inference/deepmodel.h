@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "common/cursor.h"
+#include "front/interface/xlab_record.h"
 #include "inference/data_descriptor.h"
 #include "inference/inference_net.h"
 
@@ -25,12 +26,11 @@ namespace inference {
 // Most frames one state may last (10 s). Longer predictions are clamped.
 constexpr int kMaxStateFrames = 2000;
 
-// The three SSML texts of a phone's context record that the duration pass reads.
-struct PhoneMarks {
-    std::string rate;       // speaking-rate factor on the phone's length; empty when none
-    std::string breakTime;  // seconds of a break; empty or "medium" when none given
-    std::string phone;      // the phone's name ("sil", "pau", "eng_sil", "eng_sp" take break times)
-};
+// The context records of a batch's utterances, as the driver's ta gives them: (*xlabs)[i][j] belongs
+// to phone j of utterance i. The duration pass reads three texts of each: ssml_rate, a factor on the
+// phone's length (empty when none); ssml_break_time, seconds of a break (empty or "medium" when none
+// given), taken by the pause phones "sil", "pau", "eng_sil" and "eng_sp"; and the phone's name.
+using ContextRecords = std::vector<std::vector<front::Xlab>>;
 
 class DeepModel {
 public:
@@ -79,13 +79,14 @@ public:
     // n records of 4 float32: mean is the first, std the fourth. False when the file cannot be read.
     bool load_std_file(std::string path, float*& mean, float*& std, int n);
 
-    // Whole-utterance inference (see whole_utterance.cpp).
+    // Whole-utterance inference (see whole_utterance.cpp). xlabs, when given, holds at most one list
+    // per utterance, each read up to the utterance's phone count.
     void doDurInference(float**& rows, std::vector<int>& lens, std::vector<std::vector<int>>& durations,
-                        std::vector<float> factors, std::vector<std::vector<PhoneMarks>>* marks);
+                        std::vector<float> factors, ContextRecords* xlabs);
     void doDurInference(float**& rows, std::vector<int>& lens, std::vector<std::vector<int>>& durations,
-                        float factor, std::vector<std::vector<PhoneMarks>>* marks);
+                        float factor, ContextRecords* xlabs);
     void doInference(float**& rows, std::vector<int>& lens, std::vector<std::vector<float>>& results, float factor,
-                     float*** acoRows, std::vector<int>* acoFrames, std::vector<std::vector<PhoneMarks>>* marks);
+                     float*** acoRows, std::vector<int>* acoFrames, ContextRecords* xlabs);
     void doInference(float**& rows, std::vector<int>& lens, std::vector<std::vector<float>>& results, float factor,
                      std::vector<std::vector<float>*>& given, float*** acoRows, std::vector<int>* acoFrames);
     void doPredictDur(float* rows, int n, int* durations, std::string prefix);

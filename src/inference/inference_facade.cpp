@@ -73,10 +73,22 @@ bool Inference::init(int flag, int batch, int length, const char* durDir, const 
 }
 
 bool Inference::inference(std::vector<std::vector<std::string>>& labels, std::vector<std::vector<float>>& out,
-                          float speed, std::vector<std::vector<PhoneMarks>>* marks) {
+                          float speed, std::vector<std::vector<front::Xlab>>* xlabs) {
     if (!model_) {
         TTS_LOG("batch inference without a model");
         return false;
+    }
+    if (xlabs) {
+        if (xlabs->size() != labels.size()) {
+            TTS_LOG("batch inference: %zu lists of context records for %zu utterances", xlabs->size(), labels.size());
+            return false;
+        }
+        for (size_t u = 0; u < labels.size(); ++u) {
+            if ((*xlabs)[u].size() <= labels[u].size()) continue;
+            TTS_LOG("batch inference: utterance %zu has %zu context records for %zu labels", u, (*xlabs)[u].size(),
+                    labels[u].size());
+            return false;
+        }
     }
     const size_t q = static_cast<size_t>(questions_->rowSize());
     // The model's tensors hold at most its batch of utterances: larger calls run group by group.
@@ -97,13 +109,16 @@ bool Inference::inference(std::vector<std::vector<std::string>>& labels, std::ve
             rowPointers_[k] = row;
             counts_.push_back(static_cast<int>(utterance.size()));
         }
-        std::vector<std::vector<PhoneMarks>> groupMarks;
-        if (marks)
-            for (size_t k = 0; k < n; ++k)
-                groupMarks.push_back(first + k < marks->size() ? (*marks)[first + k] : std::vector<PhoneMarks>());
+        // A call that fits the batch passes the caller's records on; a group takes a copy of its own.
+        ContextRecords groupRecords;
+        ContextRecords* records = xlabs;
+        if (xlabs && n != labels.size()) {
+            groupRecords.assign(xlabs->begin() + static_cast<long>(first), xlabs->begin() + static_cast<long>(first + n));
+            records = &groupRecords;
+        }
         float** rows = rowPointers_.data();
         std::vector<std::vector<float>> results;
-        model_->doInference(rows, counts_, results, speed, nullptr, nullptr, marks ? &groupMarks : nullptr);
+        model_->doInference(rows, counts_, results, speed, nullptr, nullptr, records);
         for (auto& r : results) out.push_back(std::move(r));
         first += n;
     } while (first < labels.size());

@@ -36,10 +36,12 @@ public:
     bool init(int flag, int batch, int length, const char* durDir, const char* acoDir, char language);
 
     // labels[u] holds utterance u's labels in phone order; out receives one frame vector per utterance.
-    // marks, when given, carries per utterance the SSML values of its phones. Any number of utterances
-    // may be passed. False, changing nothing, without a model.
+    // xlabs, when given, holds the context records that ta gave with those labels, one list per
+    // utterance: their SSML rates and break times set the phones' lengths (see DeepModel). Any number of
+    // utterances may be passed. False, changing nothing, without a model, or when xlabs does not hold
+    // one list per utterance or a list holds more records than its utterance has labels.
     bool inference(std::vector<std::vector<std::string>>& labels, std::vector<std::vector<float>>& out, float speed,
-                   std::vector<std::vector<PhoneMarks>>* marks);
+                   std::vector<std::vector<front::Xlab>>* xlabs);
     // The model's per-utterance dump files go to dir. False without a model.
     bool setTraceDir(const char* dir);
 

@@ -89,7 +89,7 @@ void doBatchInference(float**& rows, std::vector<int>& lens, std::vector<std::ve
 }
 
 void DeepModel::doDurInference(float**& rows, std::vector<int>& lens, std::vector<std::vector<int>>& durations,
-                               std::vector<float> factors, std::vector<std::vector<PhoneMarks>>* marks) {
+                               std::vector<float> factors, ContextRecords* xlabs) {
     const bool trace = !traceDir.empty();
     if (trace)
         for (size_t i = 0; i < lens.size(); ++i)
@@ -102,18 +102,18 @@ void DeepModel::doDurInference(float**& rows, std::vector<int>& lens, std::vecto
         durations[i].clear();
         durations[i].shrink_to_fit();
         if (lens[i] < 1 || out[i].size() < static_cast<size_t>(lens[i]) * 6) continue;
-        if (marks && i < marks->size()) {
-            const std::vector<PhoneMarks>& rec = (*marks)[i];
+        if (xlabs && i < xlabs->size()) {
+            const std::vector<front::Xlab>& rec = (*xlabs)[i];
             for (size_t j = 0; j < rec.size() && j < static_cast<size_t>(lens[i]); ++j) {
                 float& o = out[i][6 * j];
                 float v;
-                if (!rec[j].rate.empty()) {
-                    if (parseFloat(rec[j].rate, v))
+                if (!rec[j].ssml_rate.empty()) {
+                    if (parseFloat(rec[j].ssml_rate, v))
                         o = o * v;
                     else
-                        std::printf("invalid rate %s\n", rec[j].rate.c_str());
+                        std::printf("invalid rate %s\n", rec[j].ssml_rate.c_str());
                 }
-                const std::string& br = rec[j].breakTime;
+                const std::string& br = rec[j].ssml_break_time;
                 if (!br.empty() && br != "medium" && isPause(rec[j].phone)) {
                     if (parseFloat(br, v))
                         o = v * 200.0f;
@@ -131,8 +131,8 @@ void DeepModel::doDurInference(float**& rows, std::vector<int>& lens, std::vecto
 }
 
 void DeepModel::doDurInference(float**& rows, std::vector<int>& lens, std::vector<std::vector<int>>& durations,
-                               float factor, std::vector<std::vector<PhoneMarks>>* marks) {
-    doDurInference(rows, lens, durations, std::vector<float>(lens.size(), factor), marks);
+                               float factor, ContextRecords* xlabs) {
+    doDurInference(rows, lens, durations, std::vector<float>(lens.size(), factor), xlabs);
 }
 
 namespace {
@@ -164,9 +164,9 @@ void acousticPass(DeepModel& m, float** aco, std::vector<int>& frames, std::vect
 
 void DeepModel::doInference(float**& rows, std::vector<int>& lens, std::vector<std::vector<float>>& results,
                             float factor, float*** acoRows, std::vector<int>* acoFrames,
-                            std::vector<std::vector<PhoneMarks>>* marks) {
+                            ContextRecords* xlabs) {
     std::vector<std::vector<int>> durations;
-    doDurInference(rows, lens, durations, factor, marks);
+    doDurInference(rows, lens, durations, factor, xlabs);
     for (auto& d : durations)
         if (d.size() >= 6) std::fill(d.begin(), d.begin() + 5, 3);
     float** aco = nullptr;

@@ -13,7 +13,6 @@
 #include "writers/byte_writer.h"
 
 using inference::DeepModel;
-using inference::PhoneMarks;
 using tts::tools::NetworkWriter;
 
 namespace {
@@ -246,10 +245,16 @@ TEST(WholeUtterance, SsmlRateAndBreakAdjustPhoneLengths) {
         float* rows[] = {q.data()};
         float** rp = rows;
         std::vector<int> lens = {2};
-        std::vector<std::vector<PhoneMarks>> marks = {{{c.rate, c.breakTime, c.phone}, {"", "", "b"}}};
+        // The record as ta fills it: the other texts set, only rate, break time and phone read.
+        front::Xlab first(c.phone);
+        first.ssml_rate = c.rate;
+        first.ssml_break_time = c.breakTime;
+        first.ssml_pitch = first.ssml_volume = first.ssml_break_strength = "9";
+        first.prev_phone = first.next_phone = "sil";
+        inference::ContextRecords xlabs = {{first, front::Xlab("b")}};
         std::vector<std::vector<int>> durs;
         testing::internal::CaptureStdout();
-        mm.m.doDurInference(rp, lens, durs, 1.0f, &marks);
+        mm.m.doDurInference(rp, lens, durs, 1.0f, &xlabs);
         const std::string log = testing::internal::GetCapturedStdout();
         ASSERT_EQ(durs.size(), 1u);
         ASSERT_EQ(durs[0].size(), 10u);

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Every command-line program: --help prints its usage on standard output and exits 0; an unknown option
 # prints the usage on standard error and exits 2 (ttsengine-morph keeps its analyser's one error line
-# and status 1); neither writes a file, so no option is ever taken for a file name.
+# and status 1; ttsengine-say prints one line and a pointer to --help instead of the usage); neither
+# writes a file, so no option is ever taken for a file name.
 # Arguments: NAME=PROGRAM pairs.
 set -uo pipefail
 work=$(mktemp -d)
@@ -32,7 +33,10 @@ for pair in "$@"; do
         [ $status -eq $bad_status ] || problem "$name $args" "status $status, not $bad_status"
         [ -s "$work/out" ] && problem "$name $args" "wrote to standard output: $(head -n 1 "$work/out")"
         [ -s "$work/err" ] || problem "$name $args" "said nothing on standard error"
-        if [ $bad_status -eq 2 ] && ! grep -q "usage:" "$work/err"; then
+        if [ "$name" = ttsengine-say ]; then
+          [ "$(wc -l <"$work/err")" -eq 2 ] && tail -n 1 "$work/err" | grep -q -- "--help" ||
+            problem "$name $args" "not one line and a pointer to --help on standard error"
+        elif [ $bad_status -eq 2 ] && ! grep -q "usage:" "$work/err"; then
           problem "$name $args" "no usage on standard error"
         fi
         ;;

@@ -28,26 +28,45 @@ sys.exit(0 if ok and len(b) > 44 else 1)
 PY
 }
 
-# -o - writes the WAV and only the WAV to standard output; the library's lines go to standard error.
+# -o - writes the WAV and only the WAV to standard output. Quiet by default: nothing on standard error.
 "$say" -o - "你好" >"$work/stdout.wav" 2>"$work/err"
 check "-o - writes a whole WAV to standard output" whole_wav "$work/stdout.wav"
 check "no file named -" test ! -e ./-
-check "the library's lines are on standard error" grep -q "^src/wrapper/" "$work/err"
+check "quiet by default: nothing on standard error" test "$(wc -l <"$work/err")" = 0
+# --verbose gives the library's progress lines, on standard error and without colour codes in a file;
+# the trained Mandarin voice gets no placeholder note.
+"$say" --verbose -o - "你好" >"$work/verbose.wav" 2>"$work/err"
+check "--verbose still speaks" whole_wav "$work/verbose.wav"
+check "--verbose: the library's lines are on standard error" grep -q "^src/wrapper/" "$work/err"
 check "no colour codes when standard error is a file" bash -c "! grep -q $'\033' '$work/err'"
-# The trained Mandarin voice gets no placeholder note, and --quiet leaves nothing on standard error.
 check "the trained Mandarin voice is not called a placeholder" \
   bash -c "! grep -q 'does not sound like speech' '$work/err'"
-"$say" --quiet -o "$work/quiet.wav" "你好" 2>"$work/err"
-check "--quiet silences the library" test "$(wc -l <"$work/err")" = 0
+# --quiet is still accepted, also after --verbose (the last one counts).
+"$say" --verbose --quiet -o "$work/quiet.wav" "你好" 2>"$work/err"
+check "--quiet after --verbose silences the library" test "$(wc -l <"$work/err")" = 0
 check "--quiet still speaks" whole_wav "$work/quiet.wav"
-# A seeded voice (the Korean one: no Korean speech to train it on) says so once; --quiet leaves only
-# that line.
+# A bad option: one line naming it and a pointer to --help, status 2, not the whole usage.
+"$say" --no-such-option "你好" >"$work/out" 2>"$work/err"
+status=$?
+check "a bad option gives status 2" test $status = 2
+check "a bad option: two lines on standard error" test "$(wc -l <"$work/err")" = 2
+check "a bad option is named" grep -qx "ttsengine-say: unknown option --no-such-option" "$work/err"
+check "a bad option points to --help" bash -c "tail -n 1 '$work/err' | grep -q -- '--help'"
+check "a bad option does not print the usage" bash -c "! grep -q 'usage:' '$work/err'"
+"$say" --speed 9 "你好" 2>"$work/err"
+check "a bad value gives status 2" test $? = 2
+check "a bad value is named" grep -qx "ttsengine-say: --speed takes a number from 0.7 to 1.3" "$work/err"
+# A voice that cannot be opened is an error on standard error even when quiet.
+printf 'junk' >"$work/bad.front"
+"$say" --front "$work/bad.front" --acoustic "$work/bad.front" -o "$work/bad.wav" "你好" 2>"$work/err"
+check "an unopenable voice gives status 1" test $? = 1
+check "an unopenable voice is reported once, pointing to --verbose" \
+  grep -qx "ttsengine-say: cannot open the voice from .* (--verbose shows the library's reasons)" "$work/err"
+# A seeded voice (the Korean one: no Korean speech to train it on) says so once, and says nothing else.
 if [ -f "$voices/korean.front" ]; then
   "$say" --lang k -o "$work/seeded.wav" "안녕하세요" 2>"$work/err"
-  check "a seeded voice says it does not sound like speech, once" \
-    test "$(grep -c "^ttsengine-say: .*does not sound like speech$" "$work/err")" = 1
-  "$say" --quiet --lang k -o "$work/seeded.wav" "안녕하세요" 2>"$work/err"
-  check "--quiet leaves a seeded voice's note alone" test "$(wc -l <"$work/err")" = 1
+  check "a seeded voice says it does not sound like speech, once and alone" \
+    test "$(grep -c "^ttsengine-say: .*does not sound like speech$" "$work/err")" = 1 -a "$(wc -l <"$work/err")" = 1
 else
   echo "skipped the seeded voice's note: no korean.front in $voices"
 fi
@@ -64,18 +83,18 @@ fi
 # Several text arguments are one text joined with blanks; -- ends the options.
 lang=c
 [ -f "$voices/english-hmm.acoustic" ] && lang=e  # the HMM voice speaks the same samples every run
-"$say" --quiet --lang $lang -o "$work/joined.wav" hello world 2>/dev/null
-"$say" --quiet --lang $lang -o "$work/one.wav" "hello world" 2>/dev/null
-"$say" --quiet --lang $lang -o "$work/dashes.wav" -- hello world 2>/dev/null
+"$say" --lang $lang -o "$work/joined.wav" hello world 2>/dev/null
+"$say" --lang $lang -o "$work/one.wav" "hello world" 2>/dev/null
+"$say" --lang $lang -o "$work/dashes.wav" -- hello world 2>/dev/null
 if [ $lang = e ]; then
   check "hello world as two arguments" cmp -s "$work/joined.wav" "$work/one.wav"
   check "text after --" cmp -s "$work/dashes.wav" "$work/one.wav"
   # The HMM voice takes no volume: the samples stay, and the program says so.
-  "$say" --quiet --lang e --volume 0.5 -o "$work/volume.wav" "hello world" 2>"$work/err"
+  "$say" --lang e --volume 0.5 -o "$work/volume.wav" "hello world" 2>"$work/err"
   check "--volume leaves the HMM voice's samples" cmp -s "$work/volume.wav" "$work/one.wav"
   check "--volume on the HMM voice is reported" grep -q "^ttsengine-say: --volume has no effect on an HMM voice$" "$work/err"
   # The engine's own warning at a high speed is one of the library's lines (or none).
-  "$say" --lang e --speed 1.3 -o "$work/fast.wav" "The quick brown fox jumps over the lazy dog." 2>"$work/err"
+  "$say" --verbose --lang e --speed 1.3 -o "$work/fast.wav" "The quick brown fox jumps over the lazy dog." 2>"$work/err"
   check "no bare engine warning lines" bash -c "! grep -q '^Warning' '$work/err'"
 else
   check "hello world as two arguments" cmp -s <(head -c 44 "$work/joined.wav") <(head -c 44 "$work/one.wav")

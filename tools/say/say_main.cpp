@@ -140,7 +140,10 @@ int speak(Options& o) {
     warnAboutVoice(o);
 
     void* voice = addNewModel(o.front.c_str(), o.acoustic.c_str());
-    if (!voice) return fail("cannot open the voice from " + o.front + " and " + o.acoustic + " (see the lines above)");
+    if (!voice) {
+        return fail("cannot open the voice from " + o.front + " and " + o.acoustic +
+                    (o.verbose ? " (see the lines above)" : " (--verbose shows the library's reasons)"));
+    }
     if (o.speedSet) setSpeed(voice, o.speed);
     if (o.volumeSet) setVolume(voice, o.volume);
     if (o.pitchSet) setMulPitch(voice, o.pitch);
@@ -174,10 +177,12 @@ int main(int argc, char** argv) {
         Options o;
         const std::string error = tts::say::parseOptions(argc, argv, o);
         if (!error.empty()) {
-            std::cerr << "ttsengine-say: " << error << "\n" << tts::say::kUsage;
+            std::cerr << "ttsengine-say: " << error << "\n"
+                      << "Try 'ttsengine-say --help' for more information.\n";
             return kUsageError;
         }
-        if (o.quiet) sg_log_level = -1;
+        // Nothing but errors on the terminal unless asked for: the library's progress lines are off.
+        if (!o.verbose) sg_log_level = -1;
         if (o.help) {
             std::cout << tts::say::kUsage;
             return 0;

@@ -6,7 +6,7 @@ namespace tts::say {
 
 const char* const kUsage =
     "usage: ttsengine-say [--front FILE --acoustic FILE | --lang c|e|j|k] [-o FILE] [--speed S] [--volume V]\n"
-    "                     [--pitch P] [--echo DELAY:GAIN]... [--quiet] [--] [TEXT...]\n"
+    "                     [--pitch P] [--echo DELAY:GAIN]... [--verbose] [--] [TEXT...]\n"
     "       ttsengine-say --check|--info --acoustic FILE\n"
     "       ttsengine-say --list-voices | --version | --help\n"
     "  Speaks TEXT (several arguments are joined with blanks; standard input without any) into a 16-bit\n"
@@ -19,7 +19,8 @@ const char* const kUsage =
     "  --info         prints the information block of the --acoustic container\n"
     "  --speed 0.7..1.3, --volume 0.0..2.0 and --pitch -5..5 (neural voices only),\n"
     "  --echo DELAY:GAIN with both in 0.0..1.0 (repeatable)\n"
-    "  --quiet        silences the library's progress lines on standard error\n"
+    "  --verbose      shows the library's progress lines on standard error (quiet by default;\n"
+    "                 --quiet is accepted and keeps it quiet)\n"
     "  Exit status: 0 done, 1 failure, 2 bad command line.\n";
 
 namespace {
@@ -94,8 +95,10 @@ std::string parseOptions(int argc, char** argv, Options& o) {
             o.check = true;
         } else if (a == "--info") {
             o.info = true;
+        } else if (a == "--verbose") {
+            o.verbose = true;
         } else if (a == "--quiet") {
-            o.quiet = true;
+            o.verbose = false;
         } else if (a == "--list-voices") {
             o.listVoices = true;
         } else if (a == "--version") {

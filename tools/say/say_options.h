@@ -28,7 +28,7 @@ struct Options {
     bool help = false;
     bool version = false;
     bool listVoices = false;
-    bool quiet = false;  // the library's log lines off (sg_log_level -1)
+    bool verbose = false;  // the library's progress lines on (its own log level); off by default
     bool haveText = false;
     std::string text;  // the text arguments joined with blanks
 };

@@ -6,7 +6,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <limits>
 #include <new>
 
 #include "common/byte_buffer.h"
@@ -66,6 +65,12 @@ struct StreamFree {
   void operator()(ZSTD_DStream* s) const { ZSTD_freeDStream(s); }
 };
 
+// The error of a frame that announces more than a container may hold.
+std::string too_large(unsigned long long bytes) {
+  return "the container's zstd frame holds " + std::to_string(bytes) + " bytes, more than the " +
+         std::to_string(kMaxContainerBytes) + " a container may hold";
+}
+
 // One zstd frame decoded on demand into the caller's buffers.
 class FrameDecoder {
  public:
@@ -88,6 +93,8 @@ class FrameDecoder {
       *error = "the container is empty";
       return false;
     }
+    // ZSTD_CONTENTSIZE_UNKNOWN for a frame written without its size: the parts' lengths and the bound
+    // on the decoded bytes then stand in for it.
     *content_size = ZSTD_getFrameContentSize(in_.src, in_.size);
     if (*content_size == ZSTD_CONTENTSIZE_ERROR) {
       // Let the decoder name what is wrong with the frame.
@@ -95,8 +102,8 @@ class FrameDecoder {
       if (read(probe, sizeof probe, error)) *error = "the container is not a zstd frame";
       return false;
     }
-    if (*content_size == ZSTD_CONTENTSIZE_UNKNOWN) {
-      *error = "the container's zstd frame does not give its content size";
+    if (*content_size != ZSTD_CONTENTSIZE_UNKNOWN && *content_size > kMaxContainerBytes) {
+      *error = too_large(*content_size);
       return false;
     }
     return true;
@@ -136,7 +143,8 @@ class FrameDecoder {
     return false;
   }
 
-  // One decoding call; fails on a zstd error or when the input ends inside the frame.
+  // One decoding call; fails on a zstd error, when the input ends inside the frame, or when the frame
+  // decodes to more than a container may hold.
   bool step(ZSTD_outBuffer* out, std::string* error) {
     if (in_.pos == in_.size && !input_end_) {
       if (!source_.next(&in_, error)) return false;
@@ -147,6 +155,12 @@ class FrameDecoder {
     const std::size_t hint = ZSTD_decompressStream(stream_.get(), out, &in_);
     if (ZSTD_isError(hint)) {
       *error = std::string("ZSTD_decompressStream() error : ") + ZSTD_getErrorName(hint) + " ";
+      return false;
+    }
+    decoded_ += out->pos - produced_before;
+    if (decoded_ > kMaxContainerBytes) {
+      *error = "the container's zstd frame decodes to more than " + std::to_string(kMaxContainerBytes) +
+               " bytes, the most a container may hold";
       return false;
     }
     if (hint == 0) {
@@ -163,11 +177,14 @@ class FrameDecoder {
   ZSTD_inBuffer in_{nullptr, 0, 0};
   bool input_end_ = false;
   bool ended_ = false;
+  unsigned long long decoded_ = 0;
 };
 
 constexpr std::size_t align8(std::size_t n) { return (n + 7) & ~std::size_t{7}; }
 
 // The part lengths of a decoded header (int32 each); *block_bytes is their room, each part 8-aligned.
+// The parts must end within the frame's content size, or, for a frame that does not give it
+// (ZSTD_CONTENTSIZE_UNKNOWN), within the most a container may hold.
 bool read_lengths(const std::vector<char>& header, std::size_t part_count, unsigned long long content_size,
                   std::vector<std::size_t>* lengths, std::size_t* block_bytes, std::string* error) {
   tts::Cursor cursor(header.data(), header.size());
@@ -183,6 +200,12 @@ bool read_lengths(const std::vector<char>& header, std::size_t part_count, unsig
     end += static_cast<unsigned long long>(length);
     *block_bytes += align8(static_cast<std::size_t>(length));
   }
+  if (content_size == ZSTD_CONTENTSIZE_UNKNOWN) {
+    if (end <= kMaxContainerBytes) return true;
+    *error = "the parts end at byte " + std::to_string(end) + ", past the " + std::to_string(kMaxContainerBytes) +
+             " bytes a container may hold";
+    return false;
+  }
   if (end > content_size) {
     *error = "the parts end at byte " + std::to_string(end) + ", past the container's " +
              std::to_string(content_size) + " decoded bytes";
@@ -197,7 +220,7 @@ bool decode(Source& source, std::size_t part_count, ContainerParts* out, std::st
   if (!frame.start(&content_size, error)) return false;
 
   const std::size_t header_size = 4 * part_count;
-  if (content_size < header_size) {
+  if (content_size != ZSTD_CONTENTSIZE_UNKNOWN && content_size < header_size) {
     *error = "the container holds " + std::to_string(content_size) + " bytes, less than its " +
              std::to_string(header_size) + "-byte header";
     return false;
@@ -290,8 +313,12 @@ bool decode_whole(const char* data, std::size_t size, std::size_t part_count, Co
   const unsigned long long content_size = ZSTD_getFrameContentSize(data, size);
   const std::size_t header_size = 4 * part_count;
   if (content_size == ZSTD_CONTENTSIZE_ERROR || content_size == ZSTD_CONTENTSIZE_UNKNOWN ||
-      content_size < header_size || content_size > (std::numeric_limits<std::size_t>::max() >> 1))
+      content_size < header_size)
     return false;
+  if (content_size > kMaxContainerBytes) {
+    *error = too_large(content_size);
+    return false;
+  }
 
   // The header first, through a stream that stops after it.
   MemorySource header_source(data, size);

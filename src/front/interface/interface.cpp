@@ -196,6 +196,31 @@ void text_analyzer::mandarin_fragment(const core_type::fragment& fragment, size_
     front::propagate_break_fields(records);
 }
 
+std::string text_analyzer::trimmed_and_filtered(const std::string& text, int& flag, front::Alignment& alignment) const {
+    alignment.clear();
+    front::init_alignment_info(alignment, text);
+    std::string trimmed = text;
+    util::tiny_trim(trimmed);
+    front::trim_alignment_info(alignment, text, trimmed);
+    const front::PunctTest is_punc = [this](const std::string& ch) { return cws_->is_punc(ch); };
+    return front::filter_chars(trimmed, flag, alignment, is_punc);
+}
+
+void text_analyzer::split_sentence(std::string& text, std::vector<core_type::fragment>& fragments,
+                                   front::Alignment& alignment) {
+    if (!ok_) {
+        fragments.clear();
+        return;
+    }
+    int flag = 0;
+    text = trimmed_and_filtered(text, flag, alignment);
+    if (text.empty()) {
+        fragments.clear();
+        return;
+    }
+    front::get_fragments(text, fragments, 'c', flag, alignment);
+}
+
 void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
                        std::vector<std::string>& labels, char lang, front::Alignment& alignment,
                        std::vector<front::Xlab>* records_out) {
@@ -215,15 +240,8 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
     std::optional<front::StageClock> normalising;
     normalising.emplace(time_of(&front::StageTimes::normalisation));
     const std::string request = text;
-    alignment.clear();
-    front::init_alignment_info(alignment, text);
-    std::string trimmed = text;
-    util::tiny_trim(trimmed);
-    front::trim_alignment_info(alignment, text, trimmed);
-
     int flag = 0;
-    const front::PunctTest is_punc = [this](const std::string& ch) { return cws_->is_punc(ch); };
-    std::string filtered = front::filter_chars(trimmed, flag, alignment, is_punc);
+    std::string filtered = trimmed_and_filtered(text, flag, alignment);
     if (filtered.empty()) {
         fragments.clear();
         labels.clear();
@@ -246,12 +264,7 @@ void text_analyzer::ta(std::string& text, int mode, std::vector<core_type::fragm
         } else {
             spoken = front::strip_markup(request);
         }
-        alignment.clear();
-        front::init_alignment_info(alignment, spoken);
-        std::string content = spoken;
-        util::tiny_trim(content);
-        front::trim_alignment_info(alignment, spoken, content);
-        filtered = front::filter_chars(content, content_flag, alignment, is_punc);
+        filtered = trimmed_and_filtered(spoken, content_flag, alignment);
         if (!filtered.empty()) return true;
         fragments.clear();
         labels.clear();

@@ -83,6 +83,13 @@ public:
     void ta(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
             std::vector<std::string>& labels, char lang, front::Alignment& alignment,
             std::vector<front::Xlab>* records = nullptr);
+    // The request text trimmed and filtered as ta reads it, stored back into `text`, and cut into
+    // Mandarin and English fragments by script (no normalisation or conversion first: the text is cut
+    // as it stands); the filter's Mandarin decision picks the cut, a text it does not read as Mandarin
+    // becoming one English fragment. `alignment` is rebuilt: one entry per character of the stored
+    // text with its position in the text given, from which each fragment's offset comes. A text that
+    // filtering leaves empty (and an analyser without a model) gives no fragments.
+    void split_sentence(std::string& text, std::vector<core_type::fragment>& fragments, front::Alignment& alignment);
     // ta into labels of its own, turned into FastSpeech records appended to `feats` (see
     // front/prosody/fastspeech_feat.h): Mandarin records for lang 'c', English ones for any other.
     void ta_fastspeech(std::string& text, int mode, std::vector<core_type::fragment>& fragments,
@@ -95,6 +102,9 @@ public:
 private:
     double* time_of(double front::StageTimes::*stage) { return times_ != nullptr ? &(times_->*stage) : nullptr; }
     void text_analyzer_in(tts::Cursor model);
+    // `text` trimmed and filtered; `alignment` rebuilt for it (positions in `text`). Sets `flag` when
+    // the filter reads the text as Mandarin.
+    std::string trimmed_and_filtered(const std::string& text, int& flag, front::Alignment& alignment) const;
     void release();
     void mandarin_fragment(const core_type::fragment& fragment, size_t index, size_t count, bool english_next,
                            std::vector<front::Xlab>& records,

@@ -3,17 +3,6 @@
 
 namespace front {
 
-Xlab::Xlab() {
-    for (int a = 0; a < 5; ++a) {
-        for (int c = 0; c < 6; ++c) {
-            fwd_index[a][c] = -1;
-            bwd_index[a][c] = -1;
-            position_class[a][c] = -1;
-            unit_count[a][c] = -1;
-        }
-    }
-}
-
 std::string Xlab::int2str(int value) { return value == -1 ? std::string("x") : std::to_string(value); }
 
 void Xlab::genLabel() {

@@ -1,6 +1,7 @@
 // The container loader on arbitrary bytes: the first byte picks the form, raw bytes as the container
 // itself, or the rest as content behind a plausible header (lengths taken from the input) compressed
-// into one zstd frame; both languages. A load either fails cleanly or installs validated images.
+// into one zstd frame, with or without its content size; both languages. A load either fails cleanly
+// or installs validated images.
 #include <zstd.h>
 
 #include <cstddef>
@@ -32,10 +33,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       content.append(b, 4);
     }
     content.append(rest, rest_size);
+    // Now and then a frame that does not record its content size, as a streaming writer makes it.
     container.resize(ZSTD_compressBound(content.size()));
-    const std::size_t n = ZSTD_compress(container.data(), container.size(), content.data(), content.size(), 1);
-    if (ZSTD_isError(n)) return 0;
-    container.resize(n);
+    ZSTD_CCtx* cctx = ZSTD_createCCtx();
+    if (!cctx) return 0;
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_compressionLevel, 1);
+    ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, (data[0] & 16) ? 0 : 1);
+    ZSTD_inBuffer in{content.data(), content.size(), 0};
+    ZSTD_outBuffer out{container.data(), container.size(), 0};
+    const std::size_t left = (data[0] & 16) ? ZSTD_compressStream2(cctx, &out, &in, ZSTD_e_end)
+                                            : ZSTD_compress2(cctx, container.data(), container.size(),
+                                                             content.data(), content.size());
+    ZSTD_freeCCtx(cctx);
+    if (ZSTD_isError(left) || ((data[0] & 16) && left != 0)) return 0;
+    container.resize((data[0] & 16) ? out.pos : left);
     if (data[0] & 8 && !container.empty()) container.pop_back();  // truncated
   }
   const long length = static_cast<long>(container.size());

@@ -1,6 +1,7 @@
 // Dictionary containers: what the decoder gives back, what it refuses, and that a refused load keeps
 // the language's current images.
 #include <gtest/gtest.h>
+#include <zstd.h>
 
 #include <cstdint>
 #include <cstdio>
@@ -21,7 +22,8 @@ using KrMeCab::Language;
 std::string bytes_of(char c, std::size_t n) { return std::string(n, c); }
 
 // Parts of every length: decoded whole, each part stays where it lies, moves down or up to an aligned
-// start, or takes a buffer of its own; read piece by piece, each lies aligned in one buffer.
+// start, or takes a buffer of its own; read piece by piece (a frame that does not give its content
+// size), each lies aligned in one buffer.
 TEST(JkContainer, PartsReadBackEqualAndAligned) {
   const std::string a = "char", b = bytes_of('m', 7), c = bytes_of('s', 1001), d, e = bytes_of('g', 3);
   std::string big(300001, '\0');
@@ -33,14 +35,20 @@ TEST(JkContainer, PartsReadBackEqualAndAligned) {
                {{one, one, one, one}},  {{one, two, five, b, e}},  {{e, big, one, five}},
                {{big, e, big, two, one}}};
   for (const Case& k : cases) {
-    const std::vector<char> bytes = jktest::container(k.parts);
-    ContainerParts out;
-    std::string error;
-    ASSERT_TRUE(jtalk::decode_container(bytes.data(), bytes.size(), k.parts.size(), &out, &error)) << error;
-    ASSERT_EQ(out.parts.size(), k.parts.size());
-    for (std::size_t i = 0; i < k.parts.size(); ++i) {
-      EXPECT_EQ(out.parts[i], k.parts[i]) << "part " << i;
-      EXPECT_EQ(reinterpret_cast<std::uintptr_t>(out.parts[i].data()) % 8, 0u) << "part " << i;
+    const std::vector<char> sized = jktest::container(k.parts);
+    const std::vector<char> sizeless = jktest::without_size(sized);
+    ASSERT_EQ(ZSTD_getFrameContentSize(sizeless.data(), sizeless.size()), ZSTD_CONTENTSIZE_UNKNOWN);
+    for (const std::vector<char>* bytes : {&sized, &sizeless}) {
+      const char* form = bytes == &sized ? "with its size" : "without its size";
+      ContainerParts out;
+      std::string error;
+      ASSERT_TRUE(jtalk::decode_container(bytes->data(), bytes->size(), k.parts.size(), &out, &error))
+          << form << ": " << error;
+      ASSERT_EQ(out.parts.size(), k.parts.size());
+      for (std::size_t i = 0; i < k.parts.size(); ++i) {
+        EXPECT_EQ(out.parts[i], k.parts[i]) << form << ", part " << i;
+        EXPECT_EQ(reinterpret_cast<std::uintptr_t>(out.parts[i].data()) % 8, 0u) << form << ", part " << i;
+      }
     }
   }
 }
@@ -48,11 +56,12 @@ TEST(JkContainer, PartsReadBackEqualAndAligned) {
 TEST(JkContainer, BytesAfterThePartsInsideTheFrameAreAllowed) {
   tts::tools::ByteWriter w;
   w.u32(1).u32(2).u32(3).u32(0).bytes("abbccc").bytes("trailing");
-  const std::vector<char> bytes = jktest::frame(w.str());
-  ContainerParts out;
-  std::string error;
-  ASSERT_TRUE(jtalk::decode_container(bytes.data(), bytes.size(), 4, &out, &error)) << error;
-  EXPECT_EQ(out.parts[2], "ccc");
+  for (const std::vector<char>& bytes : {jktest::frame(w.str()), jktest::frame_without_size(w.str())}) {
+    ContainerParts out;
+    std::string error;
+    ASSERT_TRUE(jtalk::decode_container(bytes.data(), bytes.size(), 4, &out, &error)) << error;
+    EXPECT_EQ(out.parts[2], "ccc");
+  }
 }
 
 TEST(JkContainer, FileRoundTripEmptyAndMissingFile) {
@@ -64,6 +73,10 @@ TEST(JkContainer, FileRoundTripEmptyAndMissingFile) {
   std::string error;
   ASSERT_TRUE(jtalk::decode_container_file(path.c_str(), 4, &out, &error)) << error;
   EXPECT_EQ(out.parts[1], c);
+  ASSERT_TRUE(tts::tools::writeFile(path, jktest::without_size(bytes)));
+  ContainerParts sizeless;
+  ASSERT_TRUE(jtalk::decode_container_file(path.c_str(), 4, &sizeless, &error)) << error;
+  EXPECT_EQ(sizeless.parts[1], c);
   ASSERT_TRUE(tts::tools::writeFile(path, {}));
   EXPECT_FALSE(jtalk::decode_container_file(path.c_str(), 4, &out, &error));
   EXPECT_NE(error.find("empty"), std::string::npos) << error;
@@ -85,36 +98,63 @@ struct Damaged {
   const char* message;  // part of the error line
 };
 
+std::vector<char> cut(std::vector<char> bytes, std::size_t n) {
+  bytes.resize(bytes.size() - n);
+  return bytes;
+}
+
+std::vector<char> with_byte_after(std::vector<char> bytes) {
+  bytes.push_back('\0');
+  return bytes;
+}
+
 std::vector<Damaged> damaged_containers() {
   const std::vector<char> good = jktest::container({"abc", "defg", "hi", "j"});
-  std::vector<char> truncated(good.begin(), good.end() - 3);
-  std::vector<char> trailing = good;
-  trailing.push_back('\0');
+  const std::vector<char> sizeless = jktest::without_size(good);
   std::vector<char> two_frames = good;
   two_frames.insert(two_frames.end(), good.begin(), good.end());
   const std::string raw = header({1, 2, 3, 4}, "abbcccdddd");
+  // Past the most a container may hold: a frame that announces it, one that does not and goes on
+  // decoding, and a header whose parts reach past it.
+  const unsigned long long past_the_bound = jtalk::kMaxContainerBytes + 1 - raw.size();
   return {
       {"empty", {}, "empty"},
       {"not zstd", std::vector<char>(raw.begin(), raw.end()), "ZSTD_decompressStream() error"},
-      {"truncated frame", truncated, "truncated"},
-      {"a byte after the frame", trailing, "follow"},
+      {"truncated frame", cut(good, 3), "truncated"},
+      {"a byte after the frame", with_byte_after(good), "follow"},
       {"a second frame", two_frames, "follow"},
       {"negative length", jktest::frame(header({1, -2, 0, 0}, "ab")), "negative"},
       {"part past the data", jktest::frame(header({1, 2, 3, 5}, "abbcccdddd")), "past"},
       {"lengths past 2^31", jktest::frame(header({0x7fffffff, 0x7fffffff, 2, 0}, "ab")), "past"},
       {"shorter than the header", jktest::frame("abc"), "header"},
-      {"no content size", jktest::frame_without_size(raw), "content size"},
+      {"no size: truncated frame", cut(sizeless, 3), "truncated"},
+      {"no size: a byte after the frame", with_byte_after(sizeless), "follow"},
+      {"no size: shorter than the header", jktest::frame_without_size("abc"), "ends before"},
+      {"no size: part past the data", jktest::frame_without_size(header({1, 2, 3, 5}, "abbcccdddd")), "ends before"},
+      {"no size: negative length", jktest::frame_without_size(header({1, -2, 0, 0}, "ab")), "negative"},
+      {"no size: parts past the bound", jktest::frame_without_size(header({0x7fffffff, 0x7fffffff, 2, 0}, "ab")),
+       "may hold"},
+      {"no size: decodes past the bound", jktest::zero_padded_frame(raw, past_the_bound, false), "may hold"},
+      {"announces more than the bound", jktest::zero_padded_frame(raw, past_the_bound, true), "may hold"},
   };
 }
 
+// In memory and from a file alike.
 TEST(JkContainer, DamagedContainersFailWithALine) {
+  const std::string path = testing::TempDir() + "jk_container_damaged.bin";
   for (const Damaged& d : damaged_containers()) {
     ContainerParts out;
     std::string error;
     EXPECT_FALSE(jtalk::decode_container(d.bytes.data(), d.bytes.size(), 4, &out, &error)) << d.name;
     EXPECT_NE(error.find(d.message), std::string::npos) << d.name << ": " << error;
     EXPECT_FALSE(out.owner) << d.name;
+    ASSERT_TRUE(tts::tools::writeFile(path, d.bytes));
+    error.clear();
+    EXPECT_FALSE(jtalk::decode_container_file(path.c_str(), 4, &out, &error)) << d.name << " (file)";
+    EXPECT_NE(error.find(d.message), std::string::npos) << d.name << " (file): " << error;
+    EXPECT_FALSE(out.owner) << d.name << " (file)";
   }
+  std::remove(path.c_str());
 }
 
 // Loads go through image validation, so these use the installed dictionary.

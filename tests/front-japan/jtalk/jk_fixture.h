@@ -4,6 +4,7 @@
 
 #include <zstd.h>
 
+#include <algorithm>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -40,6 +41,47 @@ inline std::vector<char> frame_without_size(std::string_view content) {
   ZSTD_compressStream2(cctx, &o, &in, ZSTD_e_end);
   ZSTD_freeCCtx(cctx);
   out.resize(o.pos);
+  return out;
+}
+
+// The same container recompressed into a frame that does not record its content size, as a streaming
+// writer makes it; empty when `container` is not one frame that gives its size.
+inline std::vector<char> without_size(const std::vector<char>& container) {
+  const unsigned long long size = ZSTD_getFrameContentSize(container.data(), container.size());
+  if (size == ZSTD_CONTENTSIZE_ERROR || size == ZSTD_CONTENTSIZE_UNKNOWN) return {};
+  std::string content(static_cast<std::size_t>(size), '\0');
+  const std::size_t got = ZSTD_decompress(content.data(), content.size(), container.data(), container.size());
+  if (ZSTD_isError(got) || got != size) return {};
+  return frame_without_size(content);
+}
+
+// A frame of `header` followed by `zeros` zero bytes, compressed piece by piece (the content is never
+// held whole), with or without its content size.
+inline std::vector<char> zero_padded_frame(std::string_view header, unsigned long long zeros, bool with_size) {
+  ZSTD_CCtx* cctx = ZSTD_createCCtx();
+  ZSTD_CCtx_setParameter(cctx, ZSTD_c_contentSizeFlag, with_size ? 1 : 0);
+  if (with_size) ZSTD_CCtx_setPledgedSrcSize(cctx, header.size() + zeros);
+  std::vector<char> out;
+  std::vector<char> piece(ZSTD_CStreamOutSize());
+  const std::string block(1 << 20, '\0');
+  auto feed = [&](std::string_view in_bytes, ZSTD_EndDirective mode) {
+    ZSTD_inBuffer in{in_bytes.data(), in_bytes.size(), 0};
+    for (;;) {
+      ZSTD_outBuffer o{piece.data(), piece.size(), 0};
+      const std::size_t left = ZSTD_compressStream2(cctx, &o, &in, mode);
+      out.insert(out.end(), piece.data(), piece.data() + o.pos);
+      if (ZSTD_isError(left)) return;
+      if (mode == ZSTD_e_end ? left == 0 : in.pos == in.size) return;
+    }
+  };
+  feed(header, ZSTD_e_continue);
+  for (unsigned long long left = zeros; left > 0;) {
+    const std::size_t n = static_cast<std::size_t>(std::min<unsigned long long>(left, block.size()));
+    feed(std::string_view(block.data(), n), ZSTD_e_continue);
+    left -= n;
+  }
+  feed({}, ZSTD_e_end);
+  ZSTD_freeCCtx(cctx);
   return out;
 }
 

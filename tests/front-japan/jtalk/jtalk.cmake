@@ -14,6 +14,18 @@ tts_add_gtest(jtalk_images_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/images_test.cp
 tts_add_gtest(jtalk_long_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/long_text_test.cpp
   LIBS tts_jtalk tts_writers krmecab_test_fixture)
 
+# The built voices' front containers recompressed without their content size (skips without them).
+tts_add_gtest(jtalk_sizeless_voice_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sizeless_voice_test.cpp
+  LIBS tts_frontjk tts_writers PkgConfig::ZSTD LABELS e2e)
+if(TARGET jtalk_sizeless_voice_test)
+  target_compile_definitions(jtalk_sizeless_voice_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
+  foreach(front japanese_front korean_front)
+    if(TARGET ${front})
+      add_dependencies(jtalk_sizeless_voice_test ${front})
+    endif()
+  endforeach()
+endif()
+
 tts_add_fuzz(jtalk_container_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/container_fuzz.cpp
   LIBS tts_jtalk PkgConfig::ZSTD)
 tts_add_fuzz(jtalk_text_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/text_fuzz.cpp LIBS tts_frontjk)

@@ -121,6 +121,81 @@ TEST(TextAnalyzer, MandarinAroundEnglishWords) {
     for (const auto& l : r.labels) EXPECT_EQ(l.find("-pau+"), std::string::npos) << l;
 }
 
+// split_sentence: the text trimmed and filtered in place, cut as it stands, the fragments' offsets and
+// the rebuilt table pointing into the text given.
+TEST(TextAnalyzer, SplitSentenceTrimsFiltersAndCuts) {
+    struct Fragment {
+        std::string text;
+        bool english;
+        int offset;
+    };
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string stored;
+        std::vector<Fragment> fragments;
+        std::vector<int> positions;  // the table's position of every stored character
+    } cases[] = {
+        {"plain Mandarin", "你好世界。", "你好世界。", {{"你好世界。", false, 0}}, {0, 1, 2, 3, 4}},
+        {"Mandarin with English", "你好ＯＫ世界", "你好ＯＫ世界",
+         {{"你好", false, 0}, {"ＯＫ", true, 2}, {"世界", false, 4}}, {0, 1, 2, 3, 4, 5}},
+        // The cutter reads full-width letters as English (what normalisation makes of ASCII in ta); ASCII
+        // letters stay with the text around them.
+        {"ASCII letters inside Mandarin", "你好ok世界", "你好ok世界", {{"你好ok世界", false, 0}}, {0, 1, 2, 3, 4, 5}},
+        {"text not read as Mandarin", "hello world", "hello world", {{"hello world", true, 0}},
+         {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10}},
+        {"leading and trailing blanks", "  你好。 ", "你好。", {{"你好。", false, 2}}, {2, 3, 4}},
+        {"dropped characters move the later offsets", "你好\t😀ＯＫ\n世界", "你好ＯＫ世界",
+         {{"你好", false, 0}, {"ＯＫ", true, 4}, {"世界", false, 7}}, {0, 1, 4, 5, 7, 8}},
+        {"text the filter empties", " \t😀\n ", "", {}, {}},
+        {"punctuation only: kept, but nothing to say", "。", "。", {}, {0}},
+    };
+    const auto model = frontModel(false);
+    text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);
+    ASSERT_TRUE(ta.ok());
+    for (const Case& c : cases) {
+        std::string text = c.text;
+        // What an earlier text left behind is replaced.
+        std::vector<core_type::fragment> fragments(2);
+        front::Alignment alignment(9, {L'x', 7});
+        ta.split_sentence(text, fragments, alignment);
+        EXPECT_EQ(text, c.stored) << c.name;
+        ASSERT_EQ(fragments.size(), c.fragments.size()) << c.name;
+        for (size_t i = 0; i < fragments.size(); ++i) {
+            EXPECT_EQ(fragments[i].text, c.fragments[i].text) << c.name << ", fragment " << i;
+            EXPECT_EQ(fragments[i].is_english != 0, c.fragments[i].english) << c.name << ", fragment " << i;
+            EXPECT_EQ(fragments[i].offset, c.fragments[i].offset) << c.name << ", fragment " << i;
+        }
+        std::vector<int> positions;
+        for (const auto& entry : alignment) positions.push_back(entry.second);
+        EXPECT_EQ(positions, c.positions) << c.name;
+    }
+    // The same text through ta (mode 1 stops after the fragments) is cut alike.
+    std::string text = "  你好ＯＫ世界。 ";
+    std::vector<core_type::fragment> split, analysed;
+    front::Alignment split_alignment, analysed_alignment;
+    std::vector<std::string> labels;
+    std::string copy = text;
+    ta.split_sentence(copy, split, split_alignment);
+    ta.ta(text, 1, analysed, labels, 'c', analysed_alignment, nullptr);
+    ASSERT_EQ(split.size(), analysed.size());
+    for (size_t i = 0; i < split.size(); ++i) {
+        EXPECT_EQ(split[i].text, analysed[i].text);
+        EXPECT_EQ(split[i].offset, analysed[i].offset);
+    }
+    EXPECT_EQ(split_alignment, analysed_alignment);
+
+    // An analyser without a model gives no fragments.
+    std::vector<char> cut = model;
+    cut.resize(cut.size() / 2);
+    text_analyzer broken(cut.data(), static_cast<long>(cut.size()), nullptr);
+    ASSERT_FALSE(broken.ok());
+    std::vector<core_type::fragment> none(1);
+    std::string t = "你好";
+    broken.split_sentence(t, none, split_alignment);
+    EXPECT_TRUE(none.empty());
+}
+
 TEST(TextAnalyzer, NothingToSayAndModes) {
     const auto model = frontModel(false);
     text_analyzer ta(model.data(), static_cast<long>(model.size()), nullptr);

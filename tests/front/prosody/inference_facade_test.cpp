@@ -2,38 +2,14 @@
 // model, any number of utterances per call.
 #include <gtest/gtest.h>
 
+#include "facade_fixture.h"
 #include "inference/inference_facade.h"
 #include "inference/question_sets.h"
-#include "writers/byte_writer.h"
-#include "writers/network_writer.h"
 
 namespace {
 
+using facade_fixture::container;
 using inference::Inference;
-using tts::tools::ByteWriter;
-using tts::tools::NetworkWriter;
-
-// A duration network of zero weights (its bias gives 40 frames per state) and a one-layer acoustic
-// network of 3 outputs, for q questions.
-std::vector<char> networks(int q) {
-    ByteWriter w;
-    NetworkWriter(0).input(q).fc(0, 6, std::vector<float>(static_cast<size_t>(q) * 6, 0.0f), {200, 1, 1, 1, 1, 1})
-        .appendTo(w);
-    std::vector<float> aw(static_cast<size_t>(q + 11) * 3);
-    for (size_t i = 0; i < aw.size(); ++i) aw[i] = static_cast<float>(i % 7) * 0.01f;
-    NetworkWriter(0).input(q + 11).fc(0, 3, aw, {0.5f, -0.5f, 0.25f}).appendTo(w);
-    return w.take();
-}
-
-std::vector<char> container(char language, int q) {
-    ByteWriter w;
-    const std::string info = "{\"version\":\"1.0\"}";
-    w.u32(static_cast<uint32_t>(info.size())).bytes(info).zeros(128);
-    const std::vector<char> nets = networks(q);
-    w.u64(nets.size() + 6).u8(0).u8(static_cast<uint8_t>(language)).u32(0);
-    w.bytes(nets.data(), nets.size());
-    return w.take();
-}
 
 const std::vector<std::string> kLabels = {
     "-sil+x#x+x$x+x&x+x!x+x|x+x;x+x=x+x@x+x^x+x_x+x-x#x$x#x&x#x!x#x|",
