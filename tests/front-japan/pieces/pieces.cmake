@@ -1,0 +1,2 @@
+# Where Japanese and Korean texts are cut into pieces.
+tts_add_gtest(jk_text_cutting_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/cutter_test.cpp LIBS tts_frontjk)
