@@ -156,6 +156,47 @@ std::string retail(const std::string& value, std::string_view tail, std::string_
   return value.substr(0, has ? value.size() - tail.size() : value.size()) + std::string(with);
 }
 
+// One side of a pause that joins two pieces: the phone slots of the labels on that side that name the
+// pause (the neighbour's, then the one past it), the phone past the pause, and the fields of the word,
+// accent phrase and breath group on the pause's other side with their text when there is none and the
+// text they take.
+struct PauseSide {
+  size_t near, far;
+  std::string beyond;
+  JapaneseField word, phrase, breath;
+  const char* noWord;
+  const char* noPhrase;
+  std::string wordValue, phraseValue, breathValue;
+};
+
+// Walks away from the pause over [begin, end). A pause inside a breath group (one after a Latin word)
+// ends neither it nor its word or accent phrase, so the walk goes on until a breath group that already
+// has a neighbour on the pause's side, or a piece's opening silence, is reached.
+template <typename It>
+void fillSide(It begin, It end, const PauseSide& side) {
+  size_t step = 1;
+  for (It it = begin; it != end; ++it, ++step) {
+    JapaneseLabel x;
+    if (!x.read(*it)) break;
+    if (step == 1) {
+      x.phone[side.near] = "pau";
+      x.phone[side.far] = side.beyond;
+    } else if (step == 2) {
+      x.phone[side.far] = "pau";
+    }
+    const bool spoken = !x.isPause();
+    if (spoken && x.field[side.breath] != "xx_xx") {
+      if (step > 2) break;
+    } else if (spoken) {
+      if (x.field[side.word] == side.noWord && x.field[kC] != "xx_xx+xx") x.field[side.word] = side.wordValue;
+      if (x.field[side.phrase] == side.noPhrase) x.field[side.phrase] = side.phraseValue;
+      x.field[side.breath] = side.breathValue;
+    }
+    *it = x.text();
+    if (x.phone[2] == "sil") break;
+  }
+}
+
 void appendAll(std::vector<std::string>& labels, std::vector<std::string>& piece) {
   labels.insert(labels.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
   piece.clear();
@@ -210,55 +251,16 @@ void joinJapanesePieces(std::vector<std::string>& labels, std::vector<std::strin
   pause.field[kJ] = first.field[kJ];
   labels.back() = pause.text();
 
-  // Before it: the last two phones see the pause and what follows; the labels of the last word, accent
-  // phrase and breath group get their next ones. A pause inside a breath group (one after a Latin
-  // word) ends none of them, so the walk goes back until a breath group with a next one is reached.
-  const std::string nextPhrase = retail(first.field[kG], "_xx", "_0");
-  for (size_t i = labels.size() - 1, back = 1; i-- > 0; ++back) {
-    JapaneseLabel x;
-    if (!x.read(labels[i])) break;
-    if (back == 1) {
-      x.phone[3] = "pau";
-      x.phone[4] = first.phone[3];
-    } else if (back == 2) {
-      x.phone[4] = "pau";
-    }
-    const bool spoken = !x.isPause();
-    if (spoken && x.field[kJ] != "xx_xx") {
-      if (back > 2) break;
-    } else if (spoken) {
-      if (x.field[kD] == "xx+xx_xx" && x.field[kC] != "xx_xx+xx") x.field[kD] = first.field[kD];
-      if (x.field[kG] == "xx_xx%xx_xx_xx") x.field[kG] = nextPhrase;
-      x.field[kJ] = first.field[kJ];
-    }
-    labels[i] = x.text();
-    if (x.phone[2] == "sil") break;  // the piece's opening silence
-  }
-
-  // After it: the first two phones see the pause and what precedes; the labels of the first word,
-  // accent phrase and breath group get their previous ones, up to the first breath group with a
-  // previous one.
-  const std::string prevPhrase = retail(last.field[kE], "-xx", "-0");
+  // Before it: the last two phones see the pause and what follows, and the last word, accent phrase
+  // and breath group get their next ones; after it the first two phones and the first word, accent
+  // phrase and breath group see what precedes.
+  fillSide(labels.rbegin() + 1, labels.rend(),
+           {3, 4, first.phone[3], kD, kG, kJ, "xx+xx_xx", "xx_xx%xx_xx_xx", first.field[kD],
+            retail(first.field[kG], "_xx", "_0"), first.field[kJ]});
   piece.erase(piece.begin());
-  for (size_t i = 0; i < piece.size(); ++i) {
-    JapaneseLabel x;
-    if (!x.read(piece[i])) break;
-    if (i == 0) {
-      x.phone[0] = last.phone[1];
-      x.phone[1] = "pau";
-    } else if (i == 1) {
-      x.phone[0] = "pau";
-    }
-    const bool spoken = !x.isPause();
-    if (spoken && x.field[kH] != "xx_xx") {
-      if (i > 1) break;
-    } else if (spoken) {
-      if (x.field[kB] == "xx-xx_xx" && x.field[kC] != "xx_xx+xx") x.field[kB] = last.field[kB];
-      if (x.field[kE] == "xx_xx!xx_xx-xx") x.field[kE] = prevPhrase;
-      x.field[kH] = last.field[kH];
-    }
-    piece[i] = x.text();
-  }
+  fillSide(piece.begin(), piece.end(),
+           {1, 0, last.phone[1], kB, kE, kH, "xx-xx_xx", "xx_xx!xx_xx-xx", last.field[kB],
+            retail(last.field[kE], "-xx", "-0"), last.field[kH]});
   appendAll(labels, piece);
 }
 
