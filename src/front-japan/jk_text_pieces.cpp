@@ -33,7 +33,8 @@ bool isOpening(unsigned c) {  // 「『（【〈《〔
 bool isClosing(unsigned c) {  // 」』）】〉》〕
   return c == 0x300D || c == 0x300F || c == 0xFF09 || c == 0x3011 || c == 0x3009 || c == 0x300B || c == 0x3015;
 }
-bool isBlank(unsigned c) { return c == ' ' || c == '\t' || c == 0x3000; }
+// Blanks and line breaks: the Japanese filter drops line breaks, the Korean one makes each a sentence end.
+bool isBlank(unsigned c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == 0x3000; }
 bool isClauseMark(unsigned c) {  // 、，, ；; ：:
   return c == 0x3001 || c == 0xFF0C || c == ',' || c == 0xFF1B || c == ';' || c == 0xFF1A || c == ':';
 }
@@ -67,7 +68,8 @@ class JapaneseKoreanCutter : public tts::TextCutter {
       if (isSentenceEnd(c.code)) {
         size_t j = i;
         unsigned last = c.code;
-        while (j < rest.size() && isSentenceEnd(charAt(rest, j).code)) {
+        // The run takes the blanks among its marks (". . ", as the Korean filter writes line breaks).
+        while (j < rest.size() && (isSentenceEnd(charAt(rest, j).code) || isBlank(charAt(rest, j).code))) {
           last = charAt(rest, j).code;
           j += charAt(rest, j).length;
         }

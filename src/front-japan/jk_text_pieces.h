@@ -2,9 +2,10 @@
 // and how the labels of consecutive pieces join.
 //
 // A cut falls right after a run of sentence ends (Japanese 。！？ ! ?; Korean . ? ! 。！？ and line
-// breaks) that follows a character of the language's own script (kana or kanji; Hangul or Hanja), with
-// the closing brackets and blanks after the run, when a character of that script comes next (an
-// opening bracket may come first). So no number ("3.14", "1,000", "１，０００"), Latin word or
+// breaks), blanks and line breaks among them, that follows a character of the language's own script
+// (kana or kanji; Hangul or Hanja), with the closing brackets and blanks after the run, when a
+// character of that script comes next (an opening bracket may come first). A line break thus cuts as
+// the front end reads it: dropped in Japanese, a sentence end in Korean. So no number ("3.14", "1,000", "１，０００"), Latin word or
 // quotation in Latin letters is ever cut. A piece longer than kLongPiece bytes is cut at its last
 // clause mark (、，, ；; ：:) that does not stand inside a number, failing that at its last character
 // boundary outside a number or Latin word, failing that at its last character boundary.
