@@ -57,46 +57,45 @@ class JapaneseKoreanCutter : public tts::TextCutter {
     size_t clause = 0;    // after the last clause mark outside a number, and its blanks
     size_t outside = 0;   // the last character boundary outside a number or Latin word
     size_t boundary = 0;  // the last character boundary
+    const auto longPiece = [&] { return clause ? clause : outside ? outside : boundary ? boundary : rest.size(); };
+    // Past kLongPiece no cut is taken, so no scan goes far beyond it.
+    const auto skip = [&](size_t at, auto&& take) {
+      while (at < rest.size() && at <= tts::kLongPiece && take(charAt(rest, at).code)) at += charAt(rest, at).length;
+      return at;
+    };
     unsigned prev = 0;
     for (size_t i = 0; i < rest.size();) {
-      if (i > tts::kLongPiece) return clause ? clause : outside ? outside : boundary;
+      if (i > tts::kLongPiece) return longPiece();
       const Char c = charAt(rest, i);
       if (i > 0) {
         boundary = i;
         if (!(isWordInside(prev) && isWordInside(c.code))) outside = i;
       }
       if (isSentenceEnd(c.code)) {
-        size_t j = i;
-        unsigned last = c.code;
         // The run takes the blanks among its marks (". . ", as the Korean filter writes line breaks).
-        while (j < rest.size() && (isSentenceEnd(charAt(rest, j).code) || isBlank(charAt(rest, j).code))) {
-          last = charAt(rest, j).code;
-          j += charAt(rest, j).length;
-        }
+        const size_t j = skip(i, [&](unsigned u) { return isSentenceEnd(u) || isBlank(u); });
         if (isScript(prev)) {
-          size_t k = j;
-          while (k < rest.size() && (isClosing(charAt(rest, k).code) || isBlank(charAt(rest, k).code)))
-            k += charAt(rest, k).length;
-          size_t after = k;
-          while (after < rest.size() && isOpening(charAt(rest, after).code)) after += charAt(rest, after).length;
-          if (after < rest.size() && isScript(charAt(rest, after).code) && k <= tts::kLongPiece) return k;
+          const size_t k = skip(j, [](unsigned u) { return isClosing(u) || isBlank(u); });
+          const size_t after = skip(k, isOpening);
+          if (k <= tts::kLongPiece && after < rest.size() && isScript(charAt(rest, after).code)) return k;
         }
         // A run that ends no sentence here still leaves boundaries inside it.
-        for (size_t m = i + c.length; m < j && m <= tts::kLongPiece; m += charAt(rest, m).length) boundary = outside = m;
-        prev = last;
+        for (size_t m = i; m < j; m += charAt(rest, m).length) {
+          if (m > i && m <= tts::kLongPiece) boundary = outside = m;
+          prev = charAt(rest, m).code;
+        }
         i = j;
         continue;
       }
       const size_t after = i + c.length;
       if (isClauseMark(c.code) && !(isAlnum(prev) && isAlnum(charAt(rest, after).code))) {
-        size_t k = after;
-        while (k < rest.size() && isBlank(charAt(rest, k).code)) k += charAt(rest, k).length;
+        const size_t k = skip(after, isBlank);
         if (k <= tts::kLongPiece && k < rest.size()) clause = k;
       }
       prev = c.code;
       i = after;
     }
-    return rest.size();
+    return rest.size() > tts::kLongPiece ? longPiece() : rest.size();
   }
 
  private:

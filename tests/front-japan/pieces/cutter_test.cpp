@@ -103,6 +103,9 @@ TEST(JkTextCutting, LongPiecesAreCutAtTheirLastClauseMarkOrCharacterBoundary) {
        {repeat(a, 1362), "abcdefghijklmno" + repeat(a, 100)}},
       {"digits only: at a character boundary", 'j', repeat("1", 5000), {repeat("1", 4096), repeat("1", 904)}},
       {"a sentence end past 4 KB", 'j', repeat(a, 1400) + "。" + a, {repeat(a, 1365), repeat(a, 35) + "。", a}},
+      {"a long run of marks", 'j', repeat("。", 3000), {repeat("。", 1365), repeat("。", 1365), repeat("。", 270)}},
+      {"a long run of blanks after a mark", 'k', "가." + repeat(" ", 5000) + "나",
+       {"가." + repeat(" ", 4092), repeat(" ", 908) + "나"}},
   });
 }
 
