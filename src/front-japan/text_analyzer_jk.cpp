@@ -48,9 +48,6 @@ void release_user(char lang) noexcept {
   }
 }
 
-// The Korean front end appends the Korean labels of `text`.
-void korean_labels(const char* text, std::vector<std::string>& labels) { korean_parse(text, labels); }
-
 }  // namespace
 
 text_analyzer_jk::text_analyzer_jk(const char* path, char lang, const char* eng) : lang_(lang) {
@@ -110,7 +107,7 @@ void text_analyzer_jk::ta(std::string& text, std::vector<std::string>& labels, c
     }
   } else if (lang == 'k') {
     try {
-      korean_labels(plain_text(text).c_str(), labels);
+      korean_parse(plain_text(text).c_str(), labels);
     } catch (const std::exception&) {
       // The labels appended so far stay.
     }
@@ -129,7 +126,7 @@ void text_analyzer_jk::ta_fastspeech_j(std::string& text, std::vector<FastSpeech
 void text_analyzer_jk::ta_fastspeech_k(std::string& text, std::vector<FastSpeechFeat>& out) {
   try {
     std::vector<std::string> local;
-    korean_labels(text.c_str(), local);
+    ta(text, local, 'k');
     gen_korea_fastspeech_feat(local, out);
   } catch (const std::exception&) {
   }

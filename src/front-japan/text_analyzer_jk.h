@@ -34,7 +34,8 @@ class text_analyzer_jk {
   // labels are appended. Any other code leaves `labels` as it is. `text` is not changed; nothing throws.
   static void ta(std::string& text, std::vector<std::string>& labels, char lang);
 
-  // The FastSpeech input records of the Japanese or Korean labels of `text`, appended to `out`.
+  // The FastSpeech input records of the labels that ta gives `text` in Japanese or Korean, appended to
+  // `out`.
   static void ta_fastspeech_j(std::string& text, std::vector<FastSpeechFeat>& out);
   static void ta_fastspeech_k(std::string& text, std::vector<FastSpeechFeat>& out);
 

@@ -24,8 +24,6 @@
 
 namespace tts {
 
-inline constexpr size_t kLongPiece = 4096;
-
 // The cutters of the two rules above.
 std::unique_ptr<TextCutter> makeMandarinCutter();
 std::unique_ptr<TextCutter> makeEnglishCutter();

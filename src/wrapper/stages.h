@@ -21,6 +21,10 @@
 
 namespace tts {
 
+// The length in bytes past which a cutter ends a piece at its last clause mark, or failing that at a
+// character boundary, instead of waiting for the end of its sentence.
+inline constexpr size_t kLongPiece = 4096;
+
 // Cuts the text of one utterance into the pieces that a front end analyses one after another.
 class TextCutter {
 public:
@@ -55,6 +59,10 @@ public:
         labels.insert(labels.end(), std::make_move_iterator(piece.begin()), std::make_move_iterator(piece.end()));
         piece.clear();
     }
+    // True when appendPiece may rewrite any label of the piece before the one it joins (always keeping
+    // their number), not only the last: the labels of a piece are then final only once the piece after
+    // it has been joined, or the text has no more. False (the default): only the last label may change.
+    virtual bool rewritesPieceBefore() const { return false; }
 
     // User dictionary. Front ends without one (Japanese, Korean) keep these defaults, which do nothing.
     // addWords takes one line of words; buildUserDict builds the dictionary from the words added since

@@ -43,6 +43,7 @@ void PieceLabels::clear() {
     textChars_ = 0;
     std::vector<std::string>().swap(labels_);
     piece_.clear();
+    pending_ = 0;
     base_ = 0;
     pieces_.clear();
 }
@@ -53,13 +54,18 @@ void PieceLabels::analyseNext() {
     if (length == 0 || length > rest.size()) length = rest.size();
     const std::string_view text = rest.substr(0, length);
     pos_ += length;
-    const int64_t before = known();
+    const int64_t before = base_ + static_cast<int64_t>(labels_.size());
     piece_.clear();
     frontEnd_->analyze(std::string(text), language_, piece_);
     frontEnd_->appendPiece(labels_, piece_);
     Piece p;
-    p.count = known() - before;
+    p.count = base_ + static_cast<int64_t>(labels_.size()) - before;
     p.first = before;
+    // A piece that adds no label leaves the one before it waiting for the next.
+    if (!frontEnd_->rewritesPieceBefore() || done())
+        pending_ = 0;
+    else if (p.count > 0)
+        pending_ = static_cast<size_t>(p.count);
     // A single piece weighs exactly 1.
     p.weight = length == rest.size() && pos_ == length
                    ? 1.0f

@@ -33,3 +33,17 @@ tts_add_gtest(e2e_text_pieces_labels_test
 target_compile_definitions(e2e_text_pieces_labels_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}"
   TTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
 add_dependencies(e2e_text_pieces_labels_test builtin_voices)
+
+# Japanese and Korean corpus texts cut into pieces against the same texts analysed whole.
+tts_add_gtest(e2e_jk_text_pieces_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/jk_text_pieces_test.cpp
+  LIBS tts_engine tts_stages
+  LABELS e2e TIMEOUT 600)
+target_compile_definitions(e2e_jk_text_pieces_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}"
+  TTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+add_dependencies(e2e_jk_text_pieces_test builtin_voices)
+foreach(front japanese_front korean_front)
+  if(TARGET ${front})
+    add_dependencies(e2e_jk_text_pieces_test ${front})
+  endif()
+endforeach()

@@ -173,13 +173,11 @@ struct LongTextBounds {
     double firstChunkSeconds;
     long grownBytes;
 };
-// Mandarin and English voices analyse a long text piece by piece: the first chunk waits for the first
-// pieces only (10 to 25 ms on one core at any length, up to 0.3 s when the voice's first use builds its
-// deferred tables) and the resident set grows by the text's copies, one piece's buffers and those
-// tables (0 to 20 MB). The bounds leave room for a loaded machine and the sanitizers.
+// Every voice analyses a long text piece by piece: the first chunk waits for the first pieces only (5
+// to 25 ms on one core at any length, up to 0.3 s when the voice's first use builds its deferred
+// tables) and the resident set grows by the text's copies, one piece's buffers and those tables (0 to
+// 20 MB). The bounds leave room for a loaded machine and the sanitizers.
 constexpr LongTextBounds kPieceByPiece{2.0, 256L << 20};
-// The Japanese and Korean front ends count over the whole utterance and analyse the text whole.
-constexpr LongTextBounds kWhole{120.0, 3L << 30};
 
 // A text of about `bytes` bytes from repeated sentences; the first chunk is read, the utterance is
 // abandoned, and the voice speaks a short sentence normally afterwards.
@@ -230,14 +228,20 @@ TEST(Robustness, AMegabyteOfMixedMandarinTextStartsSpeakingInBoundedTimeAndMemor
                   "你好，世界。", kPieceByPiece);
 }
 
-// About 5 s per megabyte of Japanese and 4 s of Korean with numbers and English words among it.
+// With numbers and English words among it.
 TEST(Robustness, AMegabyteOfJapaneseTextStartsSpeakingInBoundedTimeAndMemory) {
     speakLongText("japanese", "今日は2024年3月5日です。Googleで調べた。明日は雨が降るでしょう。\n", 1 << 20,
-                  e2e::kJapaneseSentence, kWhole);
+                  e2e::kJapaneseSentence, kPieceByPiece);
 }
 
 TEST(Robustness, AMegabyteOfKoreanTextStartsSpeakingInBoundedTimeAndMemory) {
-    speakLongText("korean", "나는 Apple 주스를 좋아해요. 사과 3개는 12,345원입니다.\n", 1 << 20, e2e::kKoreanSentence, kWhole);
+    speakLongText("korean", "나는 Apple 주스를 좋아해요. 사과 3개는 12,345원입니다.\n", 1 << 20, e2e::kKoreanSentence,
+                  kPieceByPiece);
+}
+
+// A run without a mark is cut at character boundaries, a piece at most 4 KB.
+TEST(Robustness, AMegabyteOfJapaneseWithoutAMarkStartsSpeakingInBoundedTimeAndMemory) {
+    speakLongText("japanese", "あ", 1 << 20, e2e::kJapaneseSentence, kPieceByPiece);
 }
 
 // Opens with a damaged model and, when a voice opens all the same, speaks a short sentence with it.

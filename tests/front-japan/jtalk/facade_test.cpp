@@ -121,6 +121,36 @@ TEST(JkFacade, SsmlDocumentsAreSpokenAsTheirTextContent) {
   EXPECT_NE(loose, plain);
 }
 
+// Both Korean entry points read the same text: the FastSpeech records of a text are those of the labels
+// that ta gives it, so a whole SSML document gives the records of its text content through either.
+TEST(JkFacade, KoreanEntryPointsReadSsmlAlike) {
+  JK_REQUIRE_TINY();
+  const auto korean = open('k');
+  ASSERT_TRUE(korean->ok());
+  const struct {
+    std::string text, content;
+  } cases[] = {
+      {"<speak>학교에 <break/>가다</speak>", "학교에 가다"},
+      {"<speak><prosody rate=\"fast\">학교에</prosody> 가다</speak>", "학교에 가다"},
+      {"<?xml version=\"1.0\"?><speak>가다</speak>", "가다"},
+      {"학교에 가다", "학교에 가다"},
+      {"학교에 <b>가다", "학교에 <b>가다"},  // not one document: taken as it is
+  };
+  for (const auto& c : cases) {
+    std::string text = c.text, content = c.content;
+    std::vector<std::string> labels;
+    text_analyzer_jk::ta(text, labels, 'k');
+    std::vector<FastSpeechFeat> through_labels, direct, of_content;
+    gen_korea_fastspeech_feat(labels, through_labels);
+    text_analyzer_jk::ta_fastspeech_k(text, direct);
+    text_analyzer_jk::ta_fastspeech_k(content, of_content);
+    EXPECT_FALSE(direct.empty()) << c.text;
+    EXPECT_EQ(direct, through_labels) << c.text;
+    EXPECT_EQ(direct, of_content) << c.text;
+    EXPECT_EQ(text, c.text) << "the caller's text is not changed";
+  }
+}
+
 TEST(JkFacade, AnalyserThatCannotBeBuiltYieldsTheDefaultLabel) {
   freedict_jp();
   std::vector<std::string> labels;
