@@ -104,4 +104,64 @@ TEST(LabelsToolJapanese, StagesThenLabelsOnTheBuiltFront) {
   EXPECT_NE(r.out.find("\n# labels\nxx^xx-sil+n=i/A:"), std::string::npos) << r.out;
 }
 
+// The section of --stages output that starts after the line `title`, up to the next "# " line.
+std::string section(const std::string& out, const std::string& title) {
+  const std::size_t start = out.find(title + "\n");
+  if (start == std::string::npos) return {};
+  const std::size_t from = start + title.size() + 1;
+  const std::size_t end = out.find("\n# ", from);
+  return out.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
+}
+
+// The pronunciation column of the word list, word after word, without the marks of devoiced morae.
+std::string pronunciation(const std::string& words) {
+  std::string out;
+  std::size_t line = 0;
+  while (line < words.size()) {
+    std::size_t at = line;
+    for (int comma = 0; comma < 9; ++comma) at = words.find(',', at) + 1;
+    out += words.substr(at, words.find(',', at) - at);
+    line = words.find('\n', line) + 1;
+    if (line == 0) break;
+  }
+  for (std::size_t mark = out.find("’"); mark != std::string::npos; mark = out.find("’")) out.erase(mark, 3);
+  return out;
+}
+
+// Text as people write it: a reading, or the labels of the same text typed in ASCII or full-width kana.
+TEST(LabelsToolJapanese, WrittenFormsOnTheBuiltFront) {
+  JK_REQUIRE_NAIST();
+  const std::string front = std::string(TTS_VOICES_DIR) + "/japanese.front";
+  if (!exists(front)) GTEST_SKIP() << "needs " << front << " (built from open-jtalk-mecab-naist-jdic)";
+  const auto stages = [](const std::string& text) {
+    const ToolRun r = run(std::string(TTS_LABELS) + " --lang j --stages '" + text + "'");
+    EXPECT_EQ(r.status, 0) << text << ": " << r.err;
+    return r.out;
+  };
+  const struct {
+    const char* text;
+    const char* reading;
+  } readings[] = {
+      {"午後３時に来てください！", "ゴゴサンジニキテクダサイ、"},
+      {"１００％", "ヒャクパーセント"},
+      {"ｶﾞｲﾄﾞ", "ガイド"},
+      {"1,000円", "センエン"},
+      {"12,345,678人", "センニヒャクサンジューヨンマンゴセンロッピャクナナジューハチニン"},
+  };
+  for (const auto& c : readings) EXPECT_EQ(pronunciation(section(stages(c.text), "# words")), c.reading) << c.text;
+  const struct {
+    const char* text;
+    const char* same_as;
+  } same[] = {
+      {"ＡＢＣ社", "ABC社"},
+      {"お手洗いはどちらですか？", "お手洗いはどちらですか?"},
+      {"ｶﾞｲﾄﾞ", "ガイド"},
+  };
+  for (const auto& c : same) {
+    const std::string labels = section(stages(c.text), "# labels");
+    EXPECT_EQ(labels, section(stages(c.same_as), "# labels")) << c.text;
+    EXPECT_NE(labels.find("-sil+"), std::string::npos) << c.text;
+  }
+}
+
 }  // namespace
