@@ -10,6 +10,7 @@
 
 #include "front-japan/jtalk/dictionary_load.h"
 #include "jk_fixture.h"
+#include "njd/njd_fixture.h"
 #include "writers/byte_writer.h"
 
 namespace {
@@ -113,21 +114,6 @@ std::string section(const std::string& out, const std::string& title) {
   return out.substr(from, end == std::string::npos ? std::string::npos : end + 1 - from);
 }
 
-// The pronunciation column of the word list, word after word, without the marks of devoiced morae.
-std::string pronunciation(const std::string& words) {
-  std::string out;
-  std::size_t line = 0;
-  while (line < words.size()) {
-    std::size_t at = line;
-    for (int comma = 0; comma < 9; ++comma) at = words.find(',', at) + 1;
-    out += words.substr(at, words.find(',', at) - at);
-    line = words.find('\n', line) + 1;
-    if (line == 0) break;
-  }
-  for (std::size_t mark = out.find("’"); mark != std::string::npos; mark = out.find("’")) out.erase(mark, 3);
-  return out;
-}
-
 // Text as people write it: a reading, or the labels of the same text typed in ASCII or full-width kana.
 TEST(LabelsToolJapanese, WrittenFormsOnTheBuiltFront) {
   JK_REQUIRE_NAIST();
@@ -148,7 +134,7 @@ TEST(LabelsToolJapanese, WrittenFormsOnTheBuiltFront) {
       {"1,000円", "センエン"},
       {"12,345,678人", "センニヒャクサンジューヨンマンゴセンロッピャクナナジューハチニン"},
   };
-  for (const auto& c : readings) EXPECT_EQ(pronunciation(section(stages(c.text), "# words")), c.reading) << c.text;
+  for (const auto& c : readings) EXPECT_EQ(njd_test::pronunciations(section(stages(c.text), "# words")), c.reading) << c.text;
   const struct {
     const char* text;
     const char* same_as;

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "../njd/njd_fixture.h"
 #include "label_fixture.h"
 #include "road_fixture.h"
 
@@ -14,24 +15,8 @@ namespace {
 using jpcommon_test::field;
 using jpcommon_test::phones;
 
-// The pronunciations of the word list after every pass, one after the other, without the marks of
-// devoiced morae.
-std::string pronunciation(const std::string& text) {
-  std::string out;
-  const std::string list = road_test::wordList(text);
-  std::size_t start = 0;
-  while (start < list.size()) {
-    std::size_t end = list.find('\n', start);
-    if (end == std::string::npos) end = list.size();
-    const std::string line = list.substr(start, end - start);
-    std::size_t at = 0;
-    for (int comma = 0; comma < 9 && at != std::string::npos; ++comma) at = line.find(',', at + 1);
-    if (at != std::string::npos) out += line.substr(at + 1, line.find(',', at + 1) - at - 1);
-    start = end + 1;
-  }
-  for (std::size_t mark = out.find("’"); mark != std::string::npos; mark = out.find("’")) out.erase(mark, 3);
-  return out;
-}
+// The pronunciations of the word list after every pass, one after the other.
+std::string pronunciation(const std::string& text) { return njd_test::pronunciations(road_test::wordList(text)); }
 
 std::size_t pauses(const std::vector<std::string>& labels) {
   std::size_t n = 0;
