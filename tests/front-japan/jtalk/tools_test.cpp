@@ -4,6 +4,7 @@
 
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <string>
@@ -21,14 +22,19 @@ struct ToolRun {
   std::string out;
 };
 
+// The tool's output goes to files of this process's own, since other builds may run this test at the
+// same time in the same temporary folder.
 ToolRun run(const std::string& command) {
-  const std::string err = testing::TempDir() + "jtalk_tool_err.txt";
-  const std::string out = testing::TempDir() + "jtalk_tool_out.txt";
+  const std::string own = testing::TempDir() + "jtalk_tool_" + std::to_string(getpid());
+  const std::string err = own + "_err.txt";
+  const std::string out = own + "_out.txt";
   ToolRun r;
   const int raw = std::system((command + " > '" + out + "' 2> '" + err + "'").c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
   jktest::read_file(err, &r.err);
   jktest::read_file(out, &r.out);
+  std::remove(err.c_str());
+  std::remove(out.c_str());
   return r;
 }
 
