@@ -1,7 +1,8 @@
 // The characters the Japanese front end accepts: ASCII and U+0800 to U+9FA5 (punctuation, symbols,
 // kana, the CJK ideographs up to U+9FA5), the half-width katakana, punctuation and sound marks
 // (U+FF61 to U+FF9F, which the analyser text turns into full-width kana), and the full-width forms of
-// ASCII and of the common signs, which are folded to their usual forms. Everything else is dropped.
+// ASCII and the full-width and half-width signs, which are folded to their usual forms. Everything
+// else is dropped.
 #pragma once
 
 #include <string>
