@@ -133,7 +133,7 @@ TEST_F(JapaneseKoreanText, LineBreaksAreWhatTheFrontEndsMakeOfThem) {
 // What the filters remove wholly speaks as a blank does: the front end's silence labels.
 TEST_F(JapaneseKoreanText, TextTheFiltersRemoveIsTheSilenceOfABlank) {
     const Pair cases[] = {
-        {"japanese", "ｱｲｳ\xef\xbc\xa1", " "},  // half-width kana and a full-width letter
+        {"japanese", "한국어ß\xF0\x9F\x98\x80\xEF\xBE\xA0", " "},  // Hangul, Latin-1, past the BMP, half-width Hangul
         {"korean", "漢字 ひらがな ß", " "},    // Han, kana and Latin-1: not ASCII, not Hangul
     };
     onEachVoice(cases, &Pair::voice, [](const Pair& c, void* h) {

@@ -23,23 +23,45 @@ std::string filtered(std::string_view in) {
   return out;
 }
 
-TEST(JtalkFilter, KeepsAsciiAndTheJapaneseRangeOnly) {
+TEST(JtalkFilter, KeepsAsciiTheJapaneseRangeAndHalfWidthKana) {
   const TextCase cases[] = {
       {"empty", "", ""},
       {"ASCII with tab and line feed", "a1 \t\n~", "a1 \t\n~"},
       {"two-byte characters are dropped", "x\xC3\xA9y\xDF\xBFz", "xyz"},
       {"U+0800 and U+9FA5 are kept", "\xE0\xA0\x80\xE9\xBE\xA5", "\xE0\xA0\x80\xE9\xBE\xA5"},
       {"U+9FA6 is dropped", "\xE9\xBE\xA6", ""},
-      {"kana and punctuation", "あア、。", "あア、。"},
+      {"kana, punctuation and the ideographic space", "あア、。\u3000", "あア、。\u3000"},
       {"Hangul is dropped", "한국어", ""},
-      {"full-width digits and letters are dropped", "１Ａｚ", ""},
+      {"half-width kana, sound marks and punctuation pass, U+FF61 to U+FF9F", "｡｢ｶﾞｲﾄﾞﾊﾟﾝﾞﾟ", "｡｢ｶﾞｲﾄﾞﾊﾟﾝﾞﾟ"},
+      {"half-width Hangul is dropped", "\uFFA0\uFFA1\uFFDC", ""},
       {"outside the BMP is dropped", "a\xF0\x9F\x98\x80" "b", "ab"},
       {"stray continuation bytes and F8-FF are dropped", "a\x80\xBF\xF8\xFF" "b", "ab"},
       {"a sequence cut by the end is dropped", std::string("a\xE3\x81", 3), "a"},
+      {"a full-width form cut by the end is dropped", std::string("a\xEF\xBC", 3), "a"},
       {"a four-byte lead at the end", std::string("b\xF0", 2), "b"},
       {"embedded NUL is ASCII", std::string("a\0b", 3), std::string("a\0b", 3)},
   };
   for (const auto& c : cases) EXPECT_EQ(filtered(c.in), c.out) << c.name;
+}
+
+// Full-width ASCII becomes ASCII, so that the analyser text is what the same text typed in ASCII gives;
+// the full-width and half-width signs take their usual forms.
+TEST(JtalkFilter, FoldsFullWidthFormsAndSigns) {
+  const TextCase cases[] = {
+      {"digits", "０１２３４５６７８９", "0123456789"},
+      {"letters", "ＡＢＣＺａｂｚ", "ABCZabz"},
+      {"the first and the last form", "\uFF01\uFF5E", "!~"},
+      {"question and exclamation marks, percent, comma", "？！％，．", "?!%,."},
+      {"the signs the analyser text writes another way", "＂＇－＼｀～", "\"'-\\`~"},
+      {"within Japanese text", "午後３時に来てください！", "午後3時に来てください!"},
+      {"U+FF00, U+FF5F and U+FF60 are no full-width ASCII", "\uFF00\uFF5F\uFF60", ""},
+      {"currency and other full-width signs", "￠￡￢￣￤￥￦", "¢£¬¯¦¥₩"},
+      {"half-width signs", "￨￩￪￫￬￭￮", "│←↑→↓■○"},
+      {"U+FFE7 and U+FFEF are dropped", "\uFFE7\uFFEF", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(filtered(c.in), c.out) << c.name;
+  // What the analyser is given is the same as for the ASCII text, the seven exceptions included.
+  EXPECT_EQ(jtalk::text2mecab(filtered("ＡＢＣ社 １００％ ＂＼～")), jtalk::text2mecab("ABC社 100% \"\\~"));
 }
 
 TEST(JtalkText2Mecab, ConvertsByTheTable) {

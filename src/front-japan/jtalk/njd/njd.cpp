@@ -27,24 +27,28 @@ void NJD_push_node(NJD* njd, NJDNode* node) {
   njd->tail = last;
 }
 
+void NJD_remove_node(NJD* njd, NJDNode* node) {
+  if (njd == nullptr || node == nullptr) return;
+  NJDNode* const next = node->next;
+  if (node->prev != nullptr) {
+    node->prev->next = next;
+  } else {
+    njd->head = next;
+  }
+  if (next != nullptr) {
+    next->prev = node->prev;
+  } else {
+    njd->tail = node->prev;
+  }
+  delete node;
+}
+
 void NJD_remove_silent_node(NJD* njd) {
   if (njd == nullptr) return;
   NJDNode* node = njd->head;
   while (node != nullptr) {
     NJDNode* const next = node->next;
-    if (NJDNode_get_pron(node) == "*") {
-      if (node->prev != nullptr) {
-        node->prev->next = next;
-      } else {
-        njd->head = next;
-      }
-      if (next != nullptr) {
-        next->prev = node->prev;
-      } else {
-        njd->tail = node->prev;
-      }
-      delete node;
-    }
+    if (NJDNode_get_pron(node) == "*") NJD_remove_node(njd, node);
     node = next;
   }
 }

@@ -9,9 +9,9 @@
 // and reads the same. Getters return a view of the stored text (or of the literal "*"); the view is
 // NUL-terminated and stays valid until the field is next changed.
 //
-// The list owns its nodes (allocated with new, freed by NJD_clear, NJD_remove_silent_node and the
-// list's destructor); a node owns its texts. Warnings go to standard error in the form
-// "WARNING: <function>() in <source>: <message>".
+// The list owns its nodes (allocated with new, freed by NJD_clear, NJD_remove_node,
+// NJD_remove_silent_node and the list's destructor); a node owns its texts. Warnings go to standard
+// error in the form "WARNING: <function>() in <source>: <message>".
 #pragma once
 
 #include <cstdio>
@@ -52,6 +52,8 @@ struct NJD {
 void NJD_initialize(NJD* njd);
 // Appends `node` and every node linked behind it through `next`; the list takes ownership.
 void NJD_push_node(NJD* njd, NJDNode* node);
+// Unlinks `node`, a node of the list, and frees it.
+void NJD_remove_node(NJD* njd, NJDNode* node);
 // Removes and frees every node whose pron reads "*".
 void NJD_remove_silent_node(NJD* njd);
 int NJD_get_size(const NJD* njd);

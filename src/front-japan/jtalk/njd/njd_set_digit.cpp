@@ -30,8 +30,9 @@ bool contains(const Rows& rows, std::string_view key) {
   return std::find(rows.begin(), rows.end(), key) != rows.end();
 }
 
-// The numeral-table row of a numeral word, or null.
+// The numeral-table row of a numeral word, or null (also for no word).
 const njd::NumeralRow* numeral_row(const NJDNode* node) {
+  if (node == nullptr) return nullptr;
   const std::string_view surface = NJDNode_get_string(node);
   if (surface == "*" || NJDNode_get_pos_group1(node) != "数") return nullptr;
   for (const njd::NumeralRow& row : njd::kNumeralTable) {
@@ -213,6 +214,44 @@ void read_with_units(NJD* njd, NJDNode* start, int count) {
       group_has_digit = false;
     }
     node = next;
+  }
+}
+
+// The numeral words from `node` on: their count, and in *after the word that follows them.
+int digit_group(NJDNode* node, NJDNode** after) {
+  int count = 0;
+  for (; node != nullptr && digit_of(node) >= 0; node = node->next) ++count;
+  *after = node;
+  return count;
+}
+
+// Digits grouped in threes by commas ("12,345,678") become one run: a chain of digit groups joined by
+// single commas is one number when its first group has one to three digits and every later group
+// exactly three, and its commas are removed. Any other chain keeps all its commas and their pauses
+// (a list "1,2,3", "1,50", "1234,567").
+void join_digit_groups(NJD* njd) {
+  NJDNode* node = njd->head;
+  while (node != nullptr) {
+    NJDNode* end = nullptr;  // the word after the chain
+    const int first = digit_group(node, &end);
+    if (first == 0) {
+      node = node->next;
+      continue;
+    }
+    bool grouped = first <= 3;
+    bool has_comma = false;
+    while (end != nullptr && NJDNode_get_string(end) == "，" && digit_of(end->next) >= 0) {
+      has_comma = true;
+      if (digit_group(end->next, &end) != 3) grouped = false;
+    }
+    if (grouped && has_comma) {
+      for (NJDNode* word = node; word != end;) {
+        NJDNode* const next = word->next;
+        if (NJDNode_get_string(word) == "，") NJD_remove_node(njd, word);
+        word = next;
+      }
+    }
+    node = end;
   }
 }
 
@@ -419,6 +458,7 @@ void read_day_names(NJD* njd) {
 
 void njd_set_digit(NJD* njd) {
   if (njd == nullptr || njd->head == nullptr) return;
+  join_digit_groups(njd);
   if (!read_runs(njd)) return;
   NJD_remove_silent_node(njd);
   read_decimal_points(njd);

@@ -79,6 +79,55 @@ INSTANTIATE_TEST_SUITE_P(
                   words("番号 が") + "x,名詞,*,*,*,*,*,x,*,*,1/2,*,-1\n"}),
     [](const testing::TestParamInfo<DigitCase>& info) { return std::string(info.param.name); });
 
+// Commas that group a number's digits in threes go, and the digits are read as the number without
+// them; every other comma between numerals stays, with its pause.
+TEST(NjdDigit, CommasGroupingDigitsInThreesJoinTheNumber) {
+  struct GroupCase {
+    const char* name;
+    const char* surfaces;
+    const char* without_commas;  // null: every comma stays
+  };
+  const GroupCase cases[] = {
+      {"one thousand", "１ ， ０ ０ ０", "１ ０ ０ ０"},
+      {"two separators", "１ ２ ， ３ ４ ５ ， ６ ７ ８", "１ ２ ３ ４ ５ ６ ７ ８"},
+      {"before a counter", "１ ， ０ ０ ０ 人", "１ ０ ０ ０ 人"},
+      {"before a decimal point", "３ ， ０ ０ ０ ． ５", "３ ０ ０ ０ ． ５"},
+      {"after a word, twice", "が １ ， ０ ０ ０ が ２ ， ０ ０ ０", "が １ ０ ０ ０ が ２ ０ ０ ０"},
+      {"kanji numerals", "一 ， 二 三 四", "一 二 三 四"},
+      {"a list", "１ ， ２ ， ３", nullptr},
+      {"a two-digit group", "１ ， ５ ０", nullptr},
+      {"a four-digit group", "１ ， ０ ０ ０ ０", nullptr},
+      {"a first group of four digits", "１ ２ ３ ４ ， ５ ６ ７", nullptr},
+      {"a later group too short keeps the whole chain", "１ ， ０ ０ ０ ， ０ ０", nullptr},
+      {"a list with a three-digit last item", "１ ， ２ ， ３ ４ ５", nullptr},
+      {"two commas in a row", "１ ， ， ０ ０ ０", nullptr},
+      {"a comma at the end", "１ ２ ，", nullptr},
+      {"a comma at the start", "， ０ ０ ０", nullptr},
+      {"a comma after a word", "が ， ０ ０ ０", nullptr},
+      {"a point is no comma", "１ ． ０ ０ ０", nullptr},
+  };
+  for (const GroupCase& c : cases) {
+    const std::string read = njd_test::run(words(c.surfaces), njd_set_digit);
+    if (c.without_commas != nullptr) {
+      EXPECT_EQ(read, njd_test::run(words(c.without_commas), njd_set_digit)) << c.name;
+    } else {
+      const auto commas = [](const std::string& text) {
+        std::size_t n = 0;
+        for (std::size_t at = text.find("，,"); at != std::string::npos; at = text.find("，,", at + 1)) ++n;
+        return n;
+      };
+      EXPECT_EQ(commas(read), commas(words(c.surfaces))) << c.name << "\n" << read;
+    }
+  }
+  // 12,345,678 is one number of eight digits with its units.
+  std::string pron;
+  NJD njd;
+  NJD_load(&njd, words("１ ２ ， ３ ４ ５ ， ６ ７ ８ 人"));
+  njd_set_digit(&njd);
+  for (const NJDNode* node = njd.head; node != nullptr; node = node->next) pron += NJDNode_get_pron(node);
+  EXPECT_EQ(pron, "センニヒャクサンジューヨンマンゴセンロッピャクナナジューハチニン");
+}
+
 std::string repeated(const std::string& line, int count) {
   std::string text;
   for (int i = 0; i < count; ++i) text += line + "\n";

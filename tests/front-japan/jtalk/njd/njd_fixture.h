@@ -63,6 +63,7 @@ inline const std::map<std::string, std::string, std::less<>>& lexicon() {
       {"四月", "四月,名詞,副詞可能,*,*,*,*,四月,シガツ,シガツ,3/3,C2,-1"},
       {"番号", "番号,名詞,一般,*,*,*,*,番号,バンゴウ,バンゴー,3/4,C1,-1"},
       {"．", "．,記号,*,*,*,*,*,．,、,、,0/0,*,-1"},
+      {"，", "，,記号,*,*,*,*,*,，,、,、,0/0,*,-1"},
       {"－", "－,記号,*,*,*,*,*,*,、,、,0/0,*,-1"},
       {"が", "が,助詞,格助詞,一般,*,*,*,が,ガ,ガ,0/1,動詞%F1,-1"},
   };
@@ -82,6 +83,23 @@ inline std::string words(std::string_view surfaces) {
     text += '\n';
   }
   return text;
+}
+
+// The pronunciation column of a print form, word after word, without the marks of devoiced morae.
+inline std::string pronunciations(std::string_view print_form) {
+  std::string out;
+  while (!print_form.empty()) {
+    const std::size_t end = print_form.find('\n');
+    std::string_view line = print_form.substr(0, end);
+    print_form = end == std::string_view::npos ? std::string_view() : print_form.substr(end + 1);
+    for (int column = 0; column < 9 && !line.empty(); ++column) {
+      const std::size_t comma = line.find(',');
+      line = comma == std::string_view::npos ? std::string_view() : line.substr(comma + 1);
+    }
+    out.append(line.substr(0, line.find(',')));
+  }
+  for (std::size_t mark = out.find("’"); mark != std::string::npos; mark = out.find("’")) out.erase(mark, 3);
+  return out;
 }
 
 inline std::string lines(std::initializer_list<std::string_view> rows) {
