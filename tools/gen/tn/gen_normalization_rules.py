@@ -965,8 +965,12 @@ def voice_symbols(builtin):
     line = 'NUMBER_STRICT\t"number"\t""\n'
     if builtin.count(head) != 1 or builtin.count(line) != 1:
         raise SystemExit('builtin_symbol_rules.txt: no single REGEXP_ALLSYMBOL or NUMBER_STRICT line')
+    if not builtin.startswith('\n'):
+        raise SystemExit('builtin_symbol_rules.txt: no leading blank line')
     text = builtin.replace(head, 'DIGITS_STRICT\t"^[０-９]+$"\n' + head)
-    return text.replace(line, 'DIGITS_STRICT\t"numberX"\t""\n' + line)
+    text = text.replace(line, 'DIGITS_STRICT\t"numberX"\t""\n' + line)
+    return ('\n// Written by tools/gen/tn/gen_normalization_rules.py from src/front/tn/builtin_symbol_rules.txt;'
+            '\n// edit those, not this file.' + text)
 
 
 def check_counts():
