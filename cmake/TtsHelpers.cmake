@@ -54,6 +54,21 @@ function(tts_add_gtest name)
   set_tests_properties(${name} PROPERTIES LABELS "${_labels}" TIMEOUT ${A_TIMEOUT})
 endfunction()
 
+# tts_reads_built_voices(TARGET): TARGET reads the built voices (TTS_VOICES_DIR, voices/ of the build
+# directory) and is built after them and after the Japanese and Korean front models, where the build makes
+# them. Nothing when TARGET is not built.
+function(tts_reads_built_voices target)
+  if(NOT TARGET ${target})
+    return()
+  endif()
+  target_compile_definitions(${target} PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
+  foreach(dep builtin_voices japanese_front korean_front)
+    if(TARGET ${dep})
+      add_dependencies(${target} ${dep})
+    endif()
+  endforeach()
+endfunction()
+
 # tts_add_fuzz(NAME SOURCES ... [LIBS ...])
 # A libFuzzer target, built only with -DTTS_FUZZ=ON under clang, into fuzz/ of the build directory;
 # .ci/run runs every executable there for a bounded time, seeded from tests/fuzz/corpus/NAME when present.

@@ -39,11 +39,5 @@ tts_add_gtest(e2e_jk_text_pieces_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/jk_text_pieces_test.cpp
   LIBS tts_engine tts_stages
   LABELS e2e TIMEOUT 600)
-target_compile_definitions(e2e_jk_text_pieces_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}"
-  TTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
-add_dependencies(e2e_jk_text_pieces_test builtin_voices)
-foreach(front japanese_front korean_front)
-  if(TARGET ${front})
-    add_dependencies(e2e_jk_text_pieces_test ${front})
-  endif()
-endforeach()
+target_compile_definitions(e2e_jk_text_pieces_test PRIVATE TTS_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+tts_reads_built_voices(e2e_jk_text_pieces_test)

@@ -17,14 +17,7 @@ tts_add_gtest(jtalk_long_text_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/long_text_t
 # The built voices' front containers recompressed without their content size (skips without them).
 tts_add_gtest(jtalk_sizeless_voice_test SOURCES ${CMAKE_CURRENT_LIST_DIR}/sizeless_voice_test.cpp
   LIBS tts_frontjk tts_writers PkgConfig::ZSTD LABELS e2e)
-if(TARGET jtalk_sizeless_voice_test)
-  target_compile_definitions(jtalk_sizeless_voice_test PRIVATE TTS_VOICES_DIR="${TTS_VOICES_DIR}")
-  foreach(front japanese_front korean_front)
-    if(TARGET ${front})
-      add_dependencies(jtalk_sizeless_voice_test ${front})
-    endif()
-  endforeach()
-endif()
+tts_reads_built_voices(jtalk_sizeless_voice_test)
 
 tts_add_fuzz(jtalk_container_fuzz SOURCES ${CMAKE_CURRENT_LIST_DIR}/container_fuzz.cpp
   LIBS tts_jtalk PkgConfig::ZSTD)
