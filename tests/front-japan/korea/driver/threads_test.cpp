@@ -61,8 +61,10 @@ TEST(KoreanDriverThreads, CallsKeepTheirImageSet) {
         workers.emplace_back([&, w] {
             for (int i = 0; i < 60; ++i) {
                 const int k = (w + i) % 3;
-                const bool may_be_gone = releasing.load();
                 const Labels got = parse(texts[k]);
+                // Read after the call: a call that started before the release was announced may still
+                // find the set gone, since the set is released only after the announcement.
+                const bool may_be_gone = releasing.load();
                 if (got != expected[k] && !(may_be_gone && got == unanalysed[k])) ++mismatches;
             }
         });
